@@ -1,0 +1,99 @@
+#include "app/form2.h"
+
+#include "challenge/form1.h"
+#include "platform/platform.h"
+#include "platform/timer.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+
+using Platform::twips;
+
+Form2::Form2(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QStringLiteral("請按選單"));
+    setFont(Platform::mingFont(9));
+
+    A = menuBar()->addMenu(QStringLiteral("選單"));
+    s = A->addAction(QStringLiteral("開始"));
+    T = A->addAction(QStringLiteral("現在時間"));
+    ov = A->addAction(QStringLiteral("結束"));
+    A->setObjectName(QStringLiteral("A"));
+    s->setObjectName(QStringLiteral("s"));
+    T->setObjectName(QStringLiteral("T"));
+    ov->setObjectName(QStringLiteral("ov"));
+
+    auto *client = new QWidget(this);
+    client->setFixedSize(twips(4860), twips(3090));
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    Text1 = new QLineEdit(client);
+    Text1->setGeometry(twips(3480), twips(2520), twips(1215), twips(375));
+    Text1->hide();
+
+    Timer1 = new Timer(this);
+    Timer1->setInterval(1000);
+
+    connect(s, &QAction::triggered, this, &Form2::s_Click);
+    connect(T, &QAction::triggered, this, &Form2::T_Click);
+    connect(ov, &QAction::triggered, this, &Form2::ov_Click);
+    connect(Timer1, &Timer::tick, this, &Form2::Timer1_Timer);
+
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+Form2::~Form2() = default;
+
+Form1 *Form2::form1()
+{
+    if (!m_form1)
+        m_form1 = std::make_unique<Form1>();
+    return m_form1.get();
+}
+
+void Form2::s_Click()
+{
+    bool confirmed = false;
+    QString name = QInputDialog::getText(this, QStringLiteral("姓名"), QStringLiteral("請輸入姓名"),
+                                         QLineEdit::Normal, QStringLiteral("you are name"), &confirmed);
+    if (!confirmed)
+        name.clear();
+    form1()->Label7->setText(name);
+    form1()->show();
+    hide();
+}
+
+void Form2::T_Click()
+{
+    Text1->show();
+}
+
+void Form2::ov_Click()
+{
+    Platform::EndProgram();
+}
+
+void Form2::Timer1_Timer()
+{
+    Text1->setText(Platform::timeOfDayText());
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Platform::EndProgram();
+}

@@ -1,0 +1,45 @@
+#ifndef FORM2_H
+#define FORM2_H
+
+#include <QMainWindow>
+
+#include <memory>
+
+class Form1;
+class QAction;
+class QLineEdit;
+class QMenu;
+class Timer;
+
+// The menu window the program opens with: asks for the challenger's name
+// and hands over to the challenge window, which it creates on first use.
+class Form2 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Form2(QWidget *parent = nullptr);
+    ~Form2() override;
+
+    // The challenge window, created by this first reference.
+    Form1 *form1();
+    bool hasForm1() const { return m_form1 != nullptr; }
+
+    void s_Click();
+    void T_Click();
+    void ov_Click();
+    void Timer1_Timer();
+
+    QMenu *A;
+    QAction *s, *T, *ov;
+    QLineEdit *Text1;
+    Timer *Timer1;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::unique_ptr<Form1> m_form1;
+};
+
+#endif

@@ -1,0 +1,11 @@
+#include "app/form2.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Form2 menu;
+    menu.show();
+    return app.exec();
+}

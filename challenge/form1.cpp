@@ -1,0 +1,261 @@
+#include "challenge/form1.h"
+
+#include "platform/platform.h"
+#include "platform/timer.h"
+#include "waits/module1.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+using Platform::twips;
+
+namespace {
+
+void place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font,
+                  int left, int top, int width, int height)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setAutoFillBackground(true);
+    place(label, left, top, width, height);
+    return label;
+}
+
+QLineEdit *makeTextBox(QWidget *parent, const QFont &font, int left, int top, int width, int height)
+{
+    auto *box = new QLineEdit(parent);
+    box->setFont(font);
+    place(box, left, top, width, height);
+    return box;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &text, int left, int top, int width, int height)
+{
+    auto *button = new QPushButton(text, parent);
+    // Outside a dialog Qt presses a focused button only with Space.
+    button->setAutoDefault(true);
+    place(button, left, top, width, height);
+    return button;
+}
+
+QRadioButton *makeOption(QWidget *parent, const QString &text, int left, int top, int width, int height)
+{
+    auto *option = new QRadioButton(text, parent);
+    place(option, left, top, width, height);
+    return option;
+}
+
+QLabel *makeSlot(QWidget *parent, const QString &picture, int left, int top, int width, int height)
+{
+    auto *slot = new QLabel(parent);
+    if (!picture.isEmpty())
+        slot->setPixmap(QPixmap(picture));
+    slot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(slot, left, top, width, height);
+    slot->hide();
+    return slot;
+}
+
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+}
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent)
+{
+    ReviveCount = 0;
+
+    setWindowTitle(QStringLiteral("Quorvel"));
+    setFont(Platform::mingFont(9));
+    resize(twips(12765), twips(10995));
+
+    const QFont banner = Platform::mingFont(72, true);
+    const QFont size18 = Platform::mingFont(18);
+    const QFont size1575 = Platform::mingFont(15.75);
+
+    Label1 = makeLabel(this, QStringLiteral("屍體要復活嚕^^~"), banner, 360, 240, 11535, 1815);
+    setColour(Label1, QPalette::Window, QColor(0xFF, 0xFF, 0x00));
+    Label4 = makeLabel(this, QStringLiteral("時間："), size18, 360, 2880, 1215, 375);
+    Text1 = makeTextBox(this, size18, 1680, 2760, 975, 495);
+
+    Frame1 = new QGroupBox(QStringLiteral("挑戰時間選擇"), this);
+    place(Frame1, 3960, 2160, 3015, 2175);
+    Option1 = makeOption(Frame1, QStringLiteral("5秒鐘"), 240, 360, 1455, 255);
+    Option2 = makeOption(Frame1, QStringLiteral("10秒鐘"), 240, 720, 975, 255);
+    Option3 = makeOption(Frame1, QStringLiteral("15秒鐘"), 240, 1080, 975, 255);
+    Command3 = makeButton(Frame1, QStringLiteral("開始"), 1680, 1200, 975, 615);
+
+    Label5 = makeLabel(this, QStringLiteral("你已經復活："), size1575, 5520, 4800, 1935, 375);
+    Text2 = makeTextBox(this, size1575, 7560, 4680, 1455, 615);
+    setColour(Text2, QPalette::Text, QColor(0xFF, 0x00, 0x00));
+    Label6 = makeLabel(this, QStringLiteral("次了"), size1575, 9240, 4800, 855, 375);
+    Label2 = makeLabel(this, QStringLiteral("下面ㄉ屍體等你來復活喲^^↓"), Platform::mingFont(14.25, true),
+                       1080, 4920, 4095, 375);
+    Label3 = makeLabel(this,
+                       QStringLiteral("請在鍵盤上按A  PS:一定要等到復活才能再按喲!!!!!!!!!!!!!!!!!!!!!!!!!!"),
+                       Platform::mingFont(11.25), 1320, 5400, 3375, 495);
+    Label3->setAutoFillBackground(false);
+    setColour(Label3, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+
+    // Later siblings lie above earlier ones, so I9 ends up on top.
+    const QStringList pictures = {
+        QStringLiteral(":/assets/frames/frame1.jpg"), QStringLiteral(":/assets/frames/frame2.jpg"),
+        QStringLiteral(":/assets/frames/frame3.jpg"), QStringLiteral(":/assets/frames/frame4.jpg"),
+        QStringLiteral(":/assets/frames/frame5.jpg"), QStringLiteral(":/assets/frames/frame6.jpg"),
+        QStringLiteral(":/assets/frames/frame7.jpg"), QStringLiteral(":/assets/frames/frame8.jpg"),
+        QStringLiteral(":/assets/frames/frame9.jpg")};
+    for (int n = 0; n < 9; ++n)
+        m_slots[n] = makeSlot(this, pictures[n], 1920, 6120, 2400, 1800);
+    m_slots[9] = makeSlot(this, QString(), 360, 6240, 1215, 1455);
+    I1 = m_slots[0]; I2 = m_slots[1]; I3 = m_slots[2]; I4 = m_slots[3]; I5 = m_slots[4];
+    I6 = m_slots[5]; I7 = m_slots[6]; I8 = m_slots[7]; I9 = m_slots[8]; I10 = m_slots[9];
+
+    Command2 = makeButton(this, QStringLiteral("在壹次讓Quorvel^^"), 8280, 6360, 2655, 1455);
+    Command1 = makeButton(this, QStringLiteral("結束"), 8400, 8160, 2295, 1455);
+    Label8 = makeLabel(this, QStringLiteral("今日挑戰著："), Platform::mingFont(20.25), 480, 9720, 2535, 495);
+    Label7 = makeLabel(this, QString(), size1575, 3240, 9720, 1335, 495);
+
+    Timer1 = new Timer(this);
+    Timer2 = new Timer(this);
+    Timer3 = new Timer(this);
+
+    const QList<QWidget *> chain = {Command1, Command2, Text1, Option1, Option2, Option3, Command3, Text2};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    Command1->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Timer1, &Timer::tick, this, &Form1::Timer1_Timer);
+    connect(Timer2, &Timer::tick, this, &Form1::Timer2_Timer);
+    connect(Timer3, &Timer::tick, this, &Form1::Timer3_Timer);
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    // Key preview: the window's own handle sees each key press once, before
+    // the focused control does. Installing twice keeps one filter.
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        Form_KeyDown(key->key(), key->modifiers());
+    }
+    return false;
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // The menu window is hidden for good, so nothing would be left to show.
+    event->accept();
+    Platform::EndProgram();
+}
+
+void Form1::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
+{
+    Q_UNUSED(shift);
+    if (keyCode == KeyA && m_runDepth < MaxRunDepth) {
+        ++m_runDepth;
+        revive();
+        --m_runDepth;
+    }
+    if (!I10->isHidden()) {
+        for (QLabel *slot : m_slots)
+            slot->hide();
+    }
+}
+
+void Form1::revive()
+{
+    for (int n = 0; n < 9; ++n) {
+        m_slots[n]->show();
+        Module1::WaitSeconds(0.1f);
+    }
+    I10->show();
+    if (ReviveCount < MaxReviveCount)
+        ++ReviveCount;
+    Text2->setText(QString::number(ReviveCount));
+}
+
+void Form1::Command1_Click()
+{
+    Platform::EndProgram();
+}
+
+void Form1::Command2_Click()
+{
+    for (int n = 0; n < 9; ++n)
+        m_slots[n]->hide();
+}
+
+void Form1::Command3_Click()
+{
+    if (Option1->isChecked()) {
+        Timer1->setInterval(1000);
+        Option2->hide();
+        Option3->hide();
+    }
+    if (Option2->isChecked()) {
+        Timer2->setInterval(1000);
+        Option1->hide();
+        Option3->hide();
+    }
+    if (Option3->isChecked()) {
+        Timer3->setInterval(1000);
+        Option2->hide();
+        Option1->hide();
+    }
+}
+
+void Form1::Timer1_Timer()
+{
+    countDown(Timer1, 5, Option2, Option3);
+}
+
+void Form1::Timer2_Timer()
+{
+    countDown(Timer2, 10, Option1, Option3);
+}
+
+void Form1::Timer3_Timer()
+{
+    countDown(Timer3, 15, Option2, Option1);
+}
+
+void Form1::countDown(Timer *timer, int length, QRadioButton *hidden1, QRadioButton *hidden2)
+{
+    for (int n = length; n >= 1; --n) {
+        Text1->setText(QString::number(n));
+        Module1::WaitWholeSeconds(1);
+    }
+    Text1->setText(QStringLiteral("0"));
+    hidden1->show();
+    hidden2->show();
+    timer->setInterval(0);
+}

@@ -1,0 +1,34 @@
+#ifndef PLATFORM_H
+#define PLATFORM_H
+
+#include <QFont>
+#include <QLocale>
+#include <QString>
+
+// What the windows need from the toolkit beyond plain Qt.
+namespace Platform {
+
+// Dispatches every event already waiting, each to its end, then returns.
+void PumpEvents();
+
+// Ends the program at once from any depth of nested handlers: no handler
+// suspended in a wait ever resumes. Exit status 0.
+[[noreturn]] void EndProgram();
+
+// Window layouts are given in twips; 15 twips make one pixel at 96 dpi.
+constexpr int twips(int t) { return t / 15; }
+
+// The Ming typeface the captions are set in, at a size in points of 96 dpi.
+QFont mingFont(double points, bool bold = false);
+
+// The time of day of the current clock as the locale writes it, with
+// hours, minutes and seconds but neither date nor time zone.
+QString timeOfDayText(const QLocale &locale = QLocale());
+
+// A locale's long time format made fit for a clock: time-zone fields
+// removed, and day periods Qt cannot write turned into AM/PM.
+QString clockFormat(const QString &format);
+
+}
+
+#endif

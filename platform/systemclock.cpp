@@ -1,0 +1,36 @@
+#include "platform/systemclock.h"
+
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+
+#include <ctime>
+
+double SystemClock::secondsSinceMidnight() const
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+quint32 SystemClock::tickCount() const
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const quint64 ms = quint64(now.tv_sec) * 1000 + quint64(now.tv_nsec) / 1000000;
+    return quint32(ms); // keeps the low 32 bits, so it wraps like a 32-bit counter
+}
+
+void SystemClock::waitForEvents(int timeoutMs)
+{
+    QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
+    if (!dispatcher)
+        return;
+    // The dispatcher sleeps until its next timer is due, so a one-shot timer
+    // at the deadline bounds the sleep; any input or posted event ends it sooner.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(qMax(timeoutMs, 0));
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
