@@ -22,6 +22,13 @@ void place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
 }
 
+template<typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font,
                   int left, int top, int width, int height)
 {
@@ -93,51 +100,47 @@ Form1::Form1(QWidget *parent)
     const QFont size18 = Platform::mingFont(18);
     const QFont size1575 = Platform::mingFont(15.75);
 
-    Label1 = makeLabel(this, QStringLiteral("屍體要復活嚕^^~"), banner, 360, 240, 11535, 1815);
+    Label1 = named(makeLabel(this, QStringLiteral("屍體要復活嚕^^~"), banner, 360, 240, 11535, 1815), "Label1");
     setColour(Label1, QPalette::Window, QColor(0xFF, 0xFF, 0x00));
-    Label4 = makeLabel(this, QStringLiteral("時間："), size18, 360, 2880, 1215, 375);
-    Text1 = makeTextBox(this, size18, 1680, 2760, 975, 495);
+    Label4 = named(makeLabel(this, QStringLiteral("時間："), size18, 360, 2880, 1215, 375), "Label4");
+    Text1 = named(makeTextBox(this, size18, 1680, 2760, 975, 495), "Text1");
 
-    Frame1 = new QGroupBox(QStringLiteral("挑戰時間選擇"), this);
+    Frame1 = named(new QGroupBox(QStringLiteral("挑戰時間選擇"), this), "Frame1");
     place(Frame1, 3960, 2160, 3015, 2175);
-    Option1 = makeOption(Frame1, QStringLiteral("5秒鐘"), 240, 360, 1455, 255);
-    Option2 = makeOption(Frame1, QStringLiteral("10秒鐘"), 240, 720, 975, 255);
-    Option3 = makeOption(Frame1, QStringLiteral("15秒鐘"), 240, 1080, 975, 255);
-    Command3 = makeButton(Frame1, QStringLiteral("開始"), 1680, 1200, 975, 615);
+    Option1 = named(makeOption(Frame1, QStringLiteral("5秒鐘"), 240, 360, 1455, 255), "Option1");
+    Option2 = named(makeOption(Frame1, QStringLiteral("10秒鐘"), 240, 720, 975, 255), "Option2");
+    Option3 = named(makeOption(Frame1, QStringLiteral("15秒鐘"), 240, 1080, 975, 255), "Option3");
+    Command3 = named(makeButton(Frame1, QStringLiteral("開始"), 1680, 1200, 975, 615), "Command3");
 
-    Label5 = makeLabel(this, QStringLiteral("你已經復活："), size1575, 5520, 4800, 1935, 375);
-    Text2 = makeTextBox(this, size1575, 7560, 4680, 1455, 615);
+    Label5 = named(makeLabel(this, QStringLiteral("你已經復活："), size1575, 5520, 4800, 1935, 375), "Label5");
+    Text2 = named(makeTextBox(this, size1575, 7560, 4680, 1455, 615), "Text2");
     setColour(Text2, QPalette::Text, QColor(0xFF, 0x00, 0x00));
-    Label6 = makeLabel(this, QStringLiteral("次了"), size1575, 9240, 4800, 855, 375);
-    Label2 = makeLabel(this, QStringLiteral("下面ㄉ屍體等你來復活喲^^↓"), Platform::mingFont(14.25, true),
-                       1080, 4920, 4095, 375);
-    Label3 = makeLabel(this,
+    Label6 = named(makeLabel(this, QStringLiteral("次了"), size1575, 9240, 4800, 855, 375), "Label6");
+    Label2 = named(makeLabel(this, QStringLiteral("下面ㄉ屍體等你來復活喲^^↓"), Platform::mingFont(14.25, true),
+                       1080, 4920, 4095, 375), "Label2");
+    Label3 = named(makeLabel(this,
                        QStringLiteral("請在鍵盤上按A  PS:一定要等到復活才能再按喲!!!!!!!!!!!!!!!!!!!!!!!!!!"),
-                       Platform::mingFont(11.25), 1320, 5400, 3375, 495);
+                       Platform::mingFont(11.25), 1320, 5400, 3375, 495), "Label3");
     Label3->setAutoFillBackground(false);
     setColour(Label3, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
 
     // Later siblings lie above earlier ones, so I9 ends up on top.
-    const QStringList pictures = {
-        QStringLiteral(":/assets/frames/frame1.jpg"), QStringLiteral(":/assets/frames/frame2.jpg"),
-        QStringLiteral(":/assets/frames/frame3.jpg"), QStringLiteral(":/assets/frames/frame4.jpg"),
-        QStringLiteral(":/assets/frames/frame5.jpg"), QStringLiteral(":/assets/frames/frame6.jpg"),
-        QStringLiteral(":/assets/frames/frame7.jpg"), QStringLiteral(":/assets/frames/frame8.jpg"),
-        QStringLiteral(":/assets/frames/frame9.jpg")};
     for (int n = 0; n < 9; ++n)
-        m_slots[n] = makeSlot(this, pictures[n], 1920, 6120, 2400, 1800);
+        m_slots[n] = makeSlot(this, QStringLiteral(":/assets/frames/frame%1.jpg").arg(n + 1), 1920, 6120, 2400, 1800);
     m_slots[9] = makeSlot(this, QString(), 360, 6240, 1215, 1455);
+    for (int n = 0; n < 10; ++n)
+        m_slots[n]->setObjectName(QStringLiteral("I%1").arg(n + 1));
     I1 = m_slots[0]; I2 = m_slots[1]; I3 = m_slots[2]; I4 = m_slots[3]; I5 = m_slots[4];
     I6 = m_slots[5]; I7 = m_slots[6]; I8 = m_slots[7]; I9 = m_slots[8]; I10 = m_slots[9];
 
-    Command2 = makeButton(this, QStringLiteral("在壹次讓Quorvel^^"), 8280, 6360, 2655, 1455);
-    Command1 = makeButton(this, QStringLiteral("結束"), 8400, 8160, 2295, 1455);
-    Label8 = makeLabel(this, QStringLiteral("今日挑戰著："), Platform::mingFont(20.25), 480, 9720, 2535, 495);
-    Label7 = makeLabel(this, QString(), size1575, 3240, 9720, 1335, 495);
+    Command2 = named(makeButton(this, QStringLiteral("在壹次讓Quorvel^^"), 8280, 6360, 2655, 1455), "Command2");
+    Command1 = named(makeButton(this, QStringLiteral("結束"), 8400, 8160, 2295, 1455), "Command1");
+    Label8 = named(makeLabel(this, QStringLiteral("今日挑戰著："), Platform::mingFont(20.25), 480, 9720, 2535, 495), "Label8");
+    Label7 = named(makeLabel(this, QString(), size1575, 3240, 9720, 1335, 495), "Label7");
 
-    Timer1 = new Timer(this);
-    Timer2 = new Timer(this);
-    Timer3 = new Timer(this);
+    Timer1 = named(new Timer(this), "Timer1");
+    Timer2 = named(new Timer(this), "Timer2");
+    Timer3 = named(new Timer(this), "Timer3");
 
     const QList<QWidget *> chain = {Command1, Command2, Text1, Option1, Option2, Option3, Command3, Text2};
     for (qsizetype i = 1; i < chain.size(); ++i)

@@ -1,0 +1,265 @@
+#include "challenge/form1.h"
+#include "fakeclock.h"
+#include "platform/timer.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class ChallengeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void controlsSitWhereTheLayoutPutsThem_data();
+    void controlsSitWhereTheLayoutPutsThem();
+    void coloursAndBackgrounds();
+    void frameSlotsAreStackedNineOnTopAndHidden();
+    void opensWithCountZeroTimersStoppedAndNothingSelected();
+    void focusStartsOnTheEndButtonAndTabsInLayoutOrder();
+    void resizingMovesNothing();
+    void everyKeyPressReachesTheWindowOnceWhateverHasFocus_data();
+    void everyKeyPressReachesTheWindowOnceWhateverHasFocus();
+    void focusedButtonIsPressedByEnterAndSpace_data();
+    void focusedButtonIsPressedByEnterAndSpace();
+
+private:
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<Form1> m_form;
+};
+
+void ChallengeWindow::init()
+{
+    m_clock = std::make_unique<FakeClock>();
+    m_form = std::make_unique<Form1>();
+}
+
+void ChallengeWindow::cleanup()
+{
+    m_form.reset();
+    m_clock.reset();
+}
+
+void ChallengeWindow::controlsSitWhereTheLayoutPutsThem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixels"); // 12 is the default dialog font, 9 pt
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("visible");
+
+    auto row = [](const char *name, const char *kind, const char *parent, QRect twips, const char *text,
+                  int pixels, bool bold, bool visible) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(parent) << twips
+                            << QString::fromUtf8(text) << pixels << bold << visible;
+    };
+    row("Label1", "QLabel", "Form1", {360, 240, 11535, 1815}, "屍體要復活嚕^^~", 96, true, true);
+    row("Label4", "QLabel", "Form1", {360, 2880, 1215, 375}, "時間：", 24, false, true);
+    row("Text1", "QLineEdit", "Form1", {1680, 2760, 975, 495}, "", 24, false, true);
+    row("Frame1", "QGroupBox", "Form1", {3960, 2160, 3015, 2175}, "挑戰時間選擇", 12, false, true);
+    row("Option1", "QRadioButton", "Frame1", {240, 360, 1455, 255}, "5秒鐘", 12, false, true);
+    row("Option2", "QRadioButton", "Frame1", {240, 720, 975, 255}, "10秒鐘", 12, false, true);
+    row("Option3", "QRadioButton", "Frame1", {240, 1080, 975, 255}, "15秒鐘", 12, false, true);
+    row("Command3", "QPushButton", "Frame1", {1680, 1200, 975, 615}, "開始", 12, false, true);
+    row("Label5", "QLabel", "Form1", {5520, 4800, 1935, 375}, "你已經復活：", 21, false, true);
+    row("Text2", "QLineEdit", "Form1", {7560, 4680, 1455, 615}, "", 21, false, true);
+    row("Label6", "QLabel", "Form1", {9240, 4800, 855, 375}, "次了", 21, false, true);
+    row("Label2", "QLabel", "Form1", {1080, 4920, 4095, 375}, "下面ㄉ屍體等你來復活喲^^↓", 19, true, true);
+    row("Label3", "QLabel", "Form1", {1320, 5400, 3375, 495},
+        "請在鍵盤上按A  PS:一定要等到復活才能再按喲!!!!!!!!!!!!!!!!!!!!!!!!!!", 15, false, true);
+    for (int n = 1; n <= 9; ++n) {
+        const QByteArray name = "I" + QByteArray::number(n);
+        row(name.constData(), "QLabel", "Form1", {1920, 6120, 2400, 1800}, "", 12, false, false);
+    }
+    row("I10", "QLabel", "Form1", {360, 6240, 1215, 1455}, "", 12, false, false);
+    row("Command2", "QPushButton", "Form1", {8280, 6360, 2655, 1455}, "在壹次讓Quorvel^^", 12, false, true);
+    row("Command1", "QPushButton", "Form1", {8400, 8160, 2295, 1455}, "結束", 12, false, true);
+    row("Label8", "QLabel", "Form1", {480, 9720, 2535, 495}, "今日挑戰著：", 27, false, true);
+    row("Label7", "QLabel", "Form1", {3240, 9720, 1335, 495}, "", 21, false, true);
+}
+
+void ChallengeWindow::controlsSitWhereTheLayoutPutsThem()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, twips);
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, visible);
+
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvel"));
+    QCOMPARE(m_form->size(), QSize(851, 733));
+
+    auto *widget = m_form->findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget()->objectName().isEmpty() ? QStringLiteral("Form1")
+                                                            : widget->parentWidget()->objectName(),
+             parent);
+    QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(widget->isHidden(), !visible);
+    QCOMPARE(widget->font().pixelSize(), pixels);
+    QCOMPARE(widget->font().bold(), bold);
+
+    QString shown;
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        shown = label->text();
+        if (widget->objectName().startsWith(QLatin1String("Label"))) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(label->wordWrap());
+        }
+    } else if (auto *box = qobject_cast<QLineEdit *>(widget)) {
+        shown = box->text();
+        QVERIFY(!box->isReadOnly());
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        shown = button->text();
+    } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+        shown = group->title();
+    }
+    QCOMPARE(shown, text);
+}
+
+void ChallengeWindow::coloursAndBackgrounds()
+{
+    QVERIFY(m_form->Label1->autoFillBackground());
+    QCOMPARE(m_form->Label1->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
+    QCOMPARE(m_form->Text2->palette().color(QPalette::Text), QColor(0xFF, 0x00, 0x00));
+    QCOMPARE(m_form->Label3->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+    QVERIFY(!m_form->Label3->autoFillBackground());
+    for (QLabel *label : {m_form->Label2, m_form->Label4, m_form->Label5, m_form->Label6, m_form->Label7,
+                          m_form->Label8}) {
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->palette().color(QPalette::Window), m_form->palette().color(QPalette::Window));
+    }
+}
+
+void ChallengeWindow::frameSlotsAreStackedNineOnTopAndHidden()
+{
+    const QObjectList children = m_form->children();
+    for (int n = 1; n <= 9; ++n) {
+        QLabel *slot = m_form->slot(n);
+        QCOMPARE(slot->pixmap().size(), QSize(160, 120));
+        QCOMPARE(slot->pixmap().deviceIndependentSize().toSize(), slot->size());
+        // Background of every picture is pure green (allowing for JPEG).
+        const QColor corner = slot->pixmap().toImage().pixelColor(2, 2);
+        QVERIFY(corner.red() < 8 && corner.green() > 247 && corner.blue() < 8);
+        if (n > 1)
+            QVERIFY(children.indexOf(slot) > children.indexOf(m_form->slot(n - 1)));
+    }
+    m_form->show();
+    for (int n = 1; n <= 9; ++n)
+        m_form->slot(n)->show();
+    QCOMPARE(m_form->childAt(m_form->I1->geometry().center()), m_form->I9);
+    QVERIFY(m_form->I10->pixmap().isNull());
+}
+
+void ChallengeWindow::opensWithCountZeroTimersStoppedAndNothingSelected()
+{
+    QCOMPARE(m_form->reviveCount(), qint16(0));
+    for (Timer *timer : {m_form->Timer1, m_form->Timer2, m_form->Timer3}) {
+        QVERIFY(!timer->isRunning());
+        QCOMPARE(timer->interval(), 0);
+    }
+    for (QRadioButton *option : {m_form->Option1, m_form->Option2, m_form->Option3})
+        QVERIFY(!option->isChecked());
+    m_form->Option2->click();
+    m_form->Option3->click();
+    QVERIFY(!m_form->Option2->isChecked());
+    QVERIFY(m_form->Option3->isChecked());
+}
+
+void ChallengeWindow::focusStartsOnTheEndButtonAndTabsInLayoutOrder()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), m_form->Command1);
+    // The option group is one stop, as on the desktop: arrows move within it.
+    const QList<QWidget *> order = {m_form->Command2, m_form->Text1, m_form->Option1,
+                                    m_form->Command3, m_form->Text2, m_form->Command1};
+    for (QWidget *next : order) {
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    m_form->Option1->setFocus();
+    for (QWidget *next : {m_form->Option2, m_form->Option3}) {
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void ChallengeWindow::resizingMovesNothing()
+{
+    QHash<QWidget *, QRect> before;
+    for (QWidget *child : m_form->findChildren<QWidget *>())
+        before.insert(child, child->geometry());
+    m_form->show();
+    for (const QSize size : {QSize(120, 90), QSize(1900, 1400)}) {
+        m_form->resize(size);
+        QCoreApplication::processEvents();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(it.key()->geometry(), it.value());
+    }
+}
+
+void ChallengeWindow::everyKeyPressReachesTheWindowOnceWhateverHasFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<QString>("text2");
+    // The run comes first and writes "1"; a focused box then takes the letter.
+    QTest::newRow("end button") << "Command1" << "" << "1";
+    QTest::newRow("hide button") << "Command2" << "" << "1";
+    QTest::newRow("time box") << "Text1" << "a" << "1";
+    QTest::newRow("option") << "Option1" << "" << "1";
+    QTest::newRow("start button") << "Command3" << "" << "1";
+    QTest::newRow("count box") << "Text2" << "" << "1a";
+}
+
+void ChallengeWindow::everyKeyPressReachesTheWindowOnceWhateverHasFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, text1);
+    QFETCH(QString, text2);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->findChild<QWidget *>(focus)->setFocus();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A, Qt::NoModifier);
+    QCOMPARE(m_form->reviveCount(), qint16(1));
+    QCOMPARE(m_form->Text1->text(), text1);
+    QCOMPARE(m_form->Text2->text(), text2);
+}
+
+void ChallengeWindow::focusedButtonIsPressedByEnterAndSpace_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void ChallengeWindow::focusedButtonIsPressedByEnterAndSpace()
+{
+    QFETCH(int, key);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    for (QPushButton *button : {m_form->Command2, m_form->Command3}) {
+        button->setFocus();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::keyClick(m_form->windowHandle(), Qt::Key(key));
+        QCOMPARE(clicked.count(), 1);
+    }
+}
+
+QTEST_MAIN(ChallengeWindow)
+#include "challengewindow.moc"

@@ -1,0 +1,182 @@
+#include "app/form2.h"
+#include "challenge/form1.h"
+#include "fakeclock.h"
+#include "platform/timer.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QtTest>
+
+namespace {
+
+void tick(Timer *timer)
+{
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+}
+
+// Answers the name dialog once it is up, from inside its own event loop.
+void whenNameDialogOpens(std::function<void(QInputDialog *)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget()))
+            answer(dialog);
+        else
+            whenNameDialogOpens(answer);
+    });
+}
+
+}
+
+class MenuWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void onlyTheMenuWindowExistsAtStart();
+    void menuHoldsStartClockAndEndInOrder();
+    void windowIsFixedCentredAndHasACloseBoxOnly();
+    void clockIsEmptyUntilTheFirstTickAndTicksWhileHidden();
+    void nameDialogGivesTheNameToTheChallengeWindow_data();
+    void nameDialogGivesTheNameToTheChallengeWindow();
+    void startHandsOverToTheChallengeWindowOnce();
+};
+
+void MenuWindow::init()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void MenuWindow::onlyTheMenuWindowExistsAtStart()
+{
+    Form2 menu;
+    menu.show();
+    QVERIFY(!menu.hasForm1());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        QVERIFY(!qobject_cast<Form1 *>(window));
+    QVERIFY(menu.isVisible());
+}
+
+void MenuWindow::menuHoldsStartClockAndEndInOrder()
+{
+    Form2 menu;
+    const QList<QAction *> bar = menu.menuBar()->actions();
+    QCOMPARE(bar.size(), 1);
+    QCOMPARE(bar.first()->menu(), menu.A);
+    QCOMPARE(menu.A->title(), QStringLiteral("選單"));
+    QStringList captions;
+    for (QAction *action : menu.A->actions())
+        captions << action->text();
+    QCOMPARE(captions, (QStringList{QStringLiteral("開始"), QStringLiteral("現在時間"), QStringLiteral("結束")}));
+    QCOMPARE(menu.A->actions(), (QList<QAction *>{menu.s, menu.T, menu.ov}));
+}
+
+void MenuWindow::windowIsFixedCentredAndHasACloseBoxOnly()
+{
+    Form2 menu;
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QCOMPARE(menu.windowTitle(), QStringLiteral("請按選單"));
+    QCOMPARE(menu.centralWidget()->size(), QSize(324, 206));
+    QCOMPARE(menu.centralWidget()->y(), menu.menuBar()->height());
+    QCOMPARE(menu.minimumSize(), menu.maximumSize());
+    const Qt::WindowFlags flags = menu.windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    const QPoint offset = menu.frameGeometry().center() - menu.screen()->availableGeometry().center();
+    // Placed before the window frame is known, so off by half the frame at most.
+    QVERIFY2(qAbs(offset.x()) <= 3 && qAbs(offset.y()) <= 3, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+
+    QCOMPARE(menu.Text1->geometry(), QRect(232, 168, 81, 25));
+    QVERIFY(menu.Text1->isHidden());
+    QVERIFY(menu.Text1->text().isEmpty());
+}
+
+void MenuWindow::clockIsEmptyUntilTheFirstTickAndTicksWhileHidden()
+{
+    FakeClock clock;
+    clock.setTimeOfDay(13, 5, 9);
+    Form2 menu;
+    menu.show();
+    QVERIFY(menu.Timer1->isRunning());
+    QCOMPARE(menu.Timer1->interval(), 1000);
+
+    menu.T->trigger();
+    QVERIFY(!menu.Text1->isHidden());
+    QVERIFY(menu.Text1->text().isEmpty());
+
+    tick(menu.Timer1);
+    QCOMPARE(menu.Text1->text(), QStringLiteral("13:05:09"));
+
+    menu.hide();
+    clock.advance(1000);
+    tick(menu.Timer1);
+    QCOMPARE(menu.Text1->text(), QStringLiteral("13:05:10"));
+}
+
+void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow_data()
+{
+    QTest::addColumn<QString>("typed"); // a null string leaves the preset alone
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("confirmed unedited") << QString() << true << QStringLiteral("you are name");
+    QTest::newRow("edited") << QStringLiteral("小明") << true << QStringLiteral("小明");
+    QTest::newRow("cancelled") << QStringLiteral("小明") << false << QString();
+    QTest::newRow("emptied") << QStringLiteral("") << true << QString();
+    QTest::newRow("markup") << QStringLiteral("<b>x</b><img src=\"a.png\">") << true
+                            << QStringLiteral("<b>x</b><img src=\"a.png\">");
+}
+
+void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, confirm);
+    QFETCH(QString, name);
+    Form2 menu;
+    menu.show();
+    QString title, prompt, preset;
+    whenNameDialogOpens([&](QInputDialog *dialog) {
+        title = dialog->windowTitle();
+        prompt = dialog->labelText();
+        preset = dialog->textValue();
+        if (!typed.isNull())
+            dialog->setTextValue(typed);
+        confirm ? dialog->accept() : dialog->reject();
+    });
+    menu.s->trigger();
+    QCOMPARE(title, QStringLiteral("姓名"));
+    QCOMPARE(prompt, QStringLiteral("請輸入姓名"));
+    QCOMPARE(preset, QStringLiteral("you are name"));
+    QLabel *label = menu.form1()->Label7;
+    QCOMPARE(label->text(), name);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void MenuWindow::startHandsOverToTheChallengeWindowOnce()
+{
+    Form2 menu;
+    menu.show();
+    whenNameDialogOpens([](QInputDialog *dialog) { dialog->accept(); });
+    menu.s->trigger();
+    QVERIFY(menu.hasForm1());
+    Form1 *challenge = menu.form1();
+    QCOMPARE(menu.form1(), challenge);
+    QVERIFY(challenge->isVisible());
+    QVERIFY(!challenge->isModal());
+    QCOMPARE(challenge->reviveCount(), qint16(0));
+    QVERIFY(challenge->Text2->text().isEmpty());
+    QVERIFY(!menu.isVisible());
+    QVERIFY(menu.Timer1->isRunning());
+}
+
+QTEST_MAIN(MenuWindow)
+#include "menuwindow.moc"
