@@ -22,7 +22,7 @@ void Timer::setInterval(int ms)
 
 void Timer::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != m_timer.timerId()) {
+    if (!m_timer.isActive() || event->timerId() != m_timer.timerId()) {
         QObject::timerEvent(event);
         return;
     }
