@@ -67,11 +67,13 @@ Form1 *Form2::form1()
 
 void Form2::s_Click()
 {
-    bool confirmed = false;
-    QString name = QInputDialog::getText(this, QStringLiteral("姓名"), QStringLiteral("請輸入姓名"),
-                                         QLineEdit::Normal, QStringLiteral("you are name"), &confirmed);
-    if (!confirmed)
-        name.clear();
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("姓名"));
+    dialog.setLabelText(QStringLiteral("請輸入姓名"));
+    dialog.setTextValue(QStringLiteral("you are name"));
+    dialog.setOkButtonText(QStringLiteral("確定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     form1()->Label7->setText(name);
     form1()->show();
     hide();

@@ -23,7 +23,7 @@ public:
     static constexpr qint16 MaxReviveCount = 32767;
     // Presses that arrive while this many runs are already nested start no
     // run: held-down keys would otherwise grow the stack without end.
-    static constexpr int MaxRunDepth = 200;
+    static constexpr int MaxRunDepth = 256;
 
     explicit Form1(QWidget *parent = nullptr);
 

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTime>
-#include <QTimer>
 
 #include <ctime>
 
@@ -28,9 +27,8 @@ void SystemClock::waitForEvents(int timeoutMs)
         return;
     // The dispatcher sleeps until its next timer is due, so a one-shot timer
     // at the deadline bounds the sleep; any input or posted event ends it sooner.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(qMax(timeoutMs, 0));
+    // Only the innermost wait ever sleeps, so one timer serves every level.
+    m_wake.start(qMax(timeoutMs, 0), Qt::PreciseTimer, &m_wakeTarget);
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    m_wake.stop();
 }

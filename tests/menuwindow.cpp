@@ -143,11 +143,12 @@ void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow()
     QFETCH(QString, name);
     Form2 menu;
     menu.show();
-    QString title, prompt, preset;
+    QString title, prompt, preset, buttons;
     whenNameDialogOpens([&](QInputDialog *dialog) {
         title = dialog->windowTitle();
         prompt = dialog->labelText();
         preset = dialog->textValue();
+        buttons = dialog->okButtonText() + u'/' + dialog->cancelButtonText();
         if (!typed.isNull())
             dialog->setTextValue(typed);
         confirm ? dialog->accept() : dialog->reject();
@@ -156,6 +157,7 @@ void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow()
     QCOMPARE(title, QStringLiteral("姓名"));
     QCOMPARE(prompt, QStringLiteral("請輸入姓名"));
     QCOMPARE(preset, QStringLiteral("you are name"));
+    QCOMPARE(buttons, QStringLiteral("確定/取消"));
     QLabel *label = menu.form1()->Label7;
     QCOMPARE(label->text(), name);
     QCOMPARE(label->textFormat(), Qt::PlainText);

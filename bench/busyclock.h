@@ -1,0 +1,14 @@
+#ifndef BUSYCLOCK_H
+#define BUSYCLOCK_H
+
+#include "platform/systemclock.h"
+
+// The system clocks, but a wait never sleeps: it polls the event queue
+// over and over, as a wait without yielding would.
+class BusyClock : public SystemClock
+{
+public:
+    void waitForEvents(int) override {}
+};
+
+#endif
