@@ -38,6 +38,7 @@ Form2::Form2(QWidget *parent)
 
     Text1 = new QLineEdit(client);
     Text1->setGeometry(twips(3480), twips(2520), twips(1215), twips(375));
+    Text1->setAccessibleName(QStringLiteral("現在時間"));
     Text1->hide();
 
     Timer1 = new Timer(this);

@@ -4,6 +4,7 @@
 #include "platform/timer.h"
 #include "waits/module1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -67,11 +68,21 @@ QRadioButton *makeOption(QWidget *parent, const QString &text, int left, int top
     return option;
 }
 
-QLabel *makeSlot(QWidget *parent, const QString &picture, int left, int top, int width, int height)
+// Frame picture n, drawn at twice the size for screens that scale up; its
+// logical size stays 160 x 120 either way.
+QPixmap framePicture(int n)
+{
+    const bool sharp = qApp->devicePixelRatio() > 1.0;
+    QPixmap picture(QStringLiteral(":/assets/frames/frame%1%2.jpg").arg(n).arg(sharp ? "@2x" : ""));
+    picture.setDevicePixelRatio(sharp ? 2.0 : 1.0);
+    return picture;
+}
+
+QLabel *makeSlot(QWidget *parent, const QPixmap &picture, int left, int top, int width, int height)
 {
     auto *slot = new QLabel(parent);
-    if (!picture.isEmpty())
-        slot->setPixmap(QPixmap(picture));
+    if (!picture.isNull())
+        slot->setPixmap(picture);
     slot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(slot, left, top, width, height);
     slot->hide();
@@ -126,8 +137,8 @@ Form1::Form1(QWidget *parent)
 
     // Later siblings lie above earlier ones, so I9 ends up on top.
     for (int n = 0; n < 9; ++n)
-        m_slots[n] = makeSlot(this, QStringLiteral(":/assets/frames/frame%1.jpg").arg(n + 1), 1920, 6120, 2400, 1800);
-    m_slots[9] = makeSlot(this, QString(), 360, 6240, 1215, 1455);
+        m_slots[n] = makeSlot(this, framePicture(n + 1), 1920, 6120, 2400, 1800);
+    m_slots[9] = makeSlot(this, QPixmap(), 360, 6240, 1215, 1455);
     for (int n = 0; n < 10; ++n)
         m_slots[n]->setObjectName(QStringLiteral("I%1").arg(n + 1));
     I1 = m_slots[0]; I2 = m_slots[1]; I3 = m_slots[2]; I4 = m_slots[3]; I5 = m_slots[4];
@@ -137,6 +148,10 @@ Form1::Form1(QWidget *parent)
     Command1 = named(makeButton(this, QStringLiteral("結束"), 8400, 8160, 2295, 1455), "Command1");
     Label8 = named(makeLabel(this, QStringLiteral("今日挑戰著："), Platform::mingFont(20.25), 480, 9720, 2535, 495), "Label8");
     Label7 = named(makeLabel(this, QString(), size1575, 3240, 9720, 1335, 495), "Label7");
+
+    // What a screen reader calls the two boxes.
+    Text1->setAccessibleName(QStringLiteral("時間"));
+    Text2->setAccessibleName(QStringLiteral("你已經復活"));
 
     Timer1 = named(new Timer(this), "Timer1");
     Timer2 = named(new Timer(this), "Timer2");

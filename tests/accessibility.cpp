@@ -1,0 +1,91 @@
+#include "app/form2.h"
+#include "challenge/form1.h"
+#include "fakeclock.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+QString accessibleName(QObject *object)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+}
+
+class Accessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controlsAreNamedInChinese_data();
+    void controlsAreNamedInChinese();
+    void focusFollowsTheLayoutOrder();
+    void countIsReadableAfterEachRevival();
+};
+
+void Accessibility::controlsAreNamedInChinese_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("count box") << "Text2" << "你已經復活";
+    QTest::newRow("countdown box") << "Text1" << "時間";
+    QTest::newRow("end button") << "Command1" << "結束";
+    QTest::newRow("hide button") << "Command2" << "在壹次讓Quorvel^^";
+    QTest::newRow("start button") << "Command3" << "開始";
+    QTest::newRow("5 seconds") << "Option1" << "5秒鐘";
+    QTest::newRow("10 seconds") << "Option2" << "10秒鐘";
+    QTest::newRow("15 seconds") << "Option3" << "15秒鐘";
+    QTest::newRow("group box") << "Frame1" << "挑戰時間選擇";
+    QTest::newRow("name caption") << "Label8" << "今日挑戰著：";
+}
+
+void Accessibility::controlsAreNamedInChinese()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    Form1 form;
+    QCOMPARE(accessibleName(form.findChild<QWidget *>(control)), name);
+}
+
+void Accessibility::focusFollowsTheLayoutOrder()
+{
+    Form2 menu;
+    QCOMPARE(accessibleName(menu.Text1), QStringLiteral("現在時間"));
+
+    Form1 form;
+    QStringList order;
+    QWidget *w = form.Command1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << accessibleName(w);
+        w = w->nextInFocusChain();
+    } while (w != form.Command1);
+    QCOMPARE(order, (QStringList{"結束", "在壹次讓Quorvel^^", "時間", "5秒鐘", "10秒鐘", "15秒鐘", "開始",
+                                 "你已經復活"}));
+}
+
+void Accessibility::countIsReadableAfterEachRevival()
+{
+    FakeClock clock;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QAccessibleInterface *count = QAccessible::queryAccessibleInterface(form.Text2);
+    QCOMPARE(count->text(QAccessible::Value), QString());
+    for (const QString &expected : {QStringLiteral("1"), QStringLiteral("2")}) {
+        QTest::keyClick(form.windowHandle(), Qt::Key_A);
+        QCOMPARE(count->text(QAccessible::Name), QStringLiteral("你已經復活"));
+        QCOMPARE(count->text(QAccessible::Value), expected);
+    }
+}
+
+QTEST_MAIN(Accessibility)
+#include "accessibility.moc"
