@@ -5,6 +5,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
     Form2 menu;
     menu.show();
     return app.exec();

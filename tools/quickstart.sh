@@ -14,7 +14,7 @@ esac
 
 packages=(g++ cmake make qt6-base-dev fonts-arphic-uming)
 if [ "$mode" = test ]; then
-    packages+=(xvfb xauth xdotool imagemagick)
+    packages+=(xvfb xauth xdotool imagemagick desktop-file-utils appstream dpkg-dev)
 fi
 
 missing=()
