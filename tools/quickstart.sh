@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Quick start on Debian 12:
 #   bash tools/quickstart.sh play   installs what is missing, builds, starts the game
-#   bash tools/quickstart.sh test   the same plus the test tools, then runs every test
+#   bash tools/quickstart.sh test   the same plus the test tools, then runs every test,
+#                                   plainly and again under the sanitizers
 # Safe to run again: it installs nothing that is there and rebuilds only what changed.
 set -euo pipefail
 
@@ -14,7 +15,8 @@ esac
 
 packages=(g++ cmake make qt6-base-dev fonts-arphic-uming)
 if [ "$mode" = test ]; then
-    packages+=(xvfb xauth xdotool imagemagick desktop-file-utils appstream dpkg-dev)
+    packages+=(xvfb xauth xdotool imagemagick desktop-file-utils appstream dpkg-dev
+               dbus at-spi2-core python3 python3-pyatspi)
 fi
 
 missing=()
@@ -38,10 +40,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build build --parallel "$jobs"
+build() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    fi
+    cmake --build "$dir" --parallel "$jobs"
+}
+build build
 
 if [ "$mode" = play ]; then
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -52,3 +59,7 @@ if [ "$mode" = play ]; then
 fi
 
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+echo "quickstart: the whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
+build build-sanitize -DQUORVEL_SANITIZE=ON
+ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
