@@ -16,7 +16,7 @@ esac
 packages=(g++ cmake make qt6-base-dev fonts-arphic-uming)
 if [ "$mode" = test ]; then
     packages+=(xvfb xauth xdotool imagemagick desktop-file-utils appstream dpkg-dev
-               dbus at-spi2-core python3 python3-pyatspi)
+               dbus at-spi2-core python3 python3-pyatspi python3-xlib)
 fi
 
 missing=()
