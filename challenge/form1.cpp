@@ -30,10 +30,10 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font,
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QFont &font,
                   int left, int top, int width, int height)
 {
-    auto *label = new QLabel(parent);
+    auto *label = named(new QLabel(parent), name);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
@@ -44,26 +44,26 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QFont &font,
     return label;
 }
 
-QLineEdit *makeTextBox(QWidget *parent, const QFont &font, int left, int top, int width, int height)
+QLineEdit *makeTextBox(QWidget *parent, const char *name, const QFont &font, int left, int top, int width, int height)
 {
-    auto *box = new QLineEdit(parent);
+    auto *box = named(new QLineEdit(parent), name);
     box->setFont(font);
     place(box, left, top, width, height);
     return box;
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &text, int left, int top, int width, int height)
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = named(new QPushButton(text, parent), name);
     // Outside a dialog Qt presses a focused button only with Space.
     button->setAutoDefault(true);
     place(button, left, top, width, height);
     return button;
 }
 
-QRadioButton *makeOption(QWidget *parent, const QString &text, int left, int top, int width, int height)
+QRadioButton *makeOption(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)
 {
-    auto *option = new QRadioButton(text, parent);
+    auto *option = named(new QRadioButton(text, parent), name);
     place(option, left, top, width, height);
     return option;
 }
@@ -111,27 +111,27 @@ Form1::Form1(QWidget *parent)
     const QFont size18 = Platform::mingFont(18);
     const QFont size1575 = Platform::mingFont(15.75);
 
-    Label1 = named(makeLabel(this, QStringLiteral("屍體要復活嚕^^~"), banner, 360, 240, 11535, 1815), "Label1");
+    Label1 = makeLabel(this, "Label1", QStringLiteral("屍體要復活嚕^^~"), banner, 360, 240, 11535, 1815);
     setColour(Label1, QPalette::Window, QColor(0xFF, 0xFF, 0x00));
-    Label4 = named(makeLabel(this, QStringLiteral("時間："), size18, 360, 2880, 1215, 375), "Label4");
-    Text1 = named(makeTextBox(this, size18, 1680, 2760, 975, 495), "Text1");
+    Label4 = makeLabel(this, "Label4", QStringLiteral("時間："), size18, 360, 2880, 1215, 375);
+    Text1 = makeTextBox(this, "Text1", size18, 1680, 2760, 975, 495);
 
     Frame1 = named(new QGroupBox(QStringLiteral("挑戰時間選擇"), this), "Frame1");
     place(Frame1, 3960, 2160, 3015, 2175);
-    Option1 = named(makeOption(Frame1, QStringLiteral("5秒鐘"), 240, 360, 1455, 255), "Option1");
-    Option2 = named(makeOption(Frame1, QStringLiteral("10秒鐘"), 240, 720, 975, 255), "Option2");
-    Option3 = named(makeOption(Frame1, QStringLiteral("15秒鐘"), 240, 1080, 975, 255), "Option3");
-    Command3 = named(makeButton(Frame1, QStringLiteral("開始"), 1680, 1200, 975, 615), "Command3");
+    Option1 = makeOption(Frame1, "Option1", QStringLiteral("5秒鐘"), 240, 360, 1455, 255);
+    Option2 = makeOption(Frame1, "Option2", QStringLiteral("10秒鐘"), 240, 720, 975, 255);
+    Option3 = makeOption(Frame1, "Option3", QStringLiteral("15秒鐘"), 240, 1080, 975, 255);
+    Command3 = makeButton(Frame1, "Command3", QStringLiteral("開始"), 1680, 1200, 975, 615);
 
-    Label5 = named(makeLabel(this, QStringLiteral("你已經復活："), size1575, 5520, 4800, 1935, 375), "Label5");
-    Text2 = named(makeTextBox(this, size1575, 7560, 4680, 1455, 615), "Text2");
+    Label5 = makeLabel(this, "Label5", QStringLiteral("你已經復活："), size1575, 5520, 4800, 1935, 375);
+    Text2 = makeTextBox(this, "Text2", size1575, 7560, 4680, 1455, 615);
     setColour(Text2, QPalette::Text, QColor(0xFF, 0x00, 0x00));
-    Label6 = named(makeLabel(this, QStringLiteral("次了"), size1575, 9240, 4800, 855, 375), "Label6");
-    Label2 = named(makeLabel(this, QStringLiteral("下面ㄉ屍體等你來復活喲^^↓"), Platform::mingFont(14.25, true),
-                       1080, 4920, 4095, 375), "Label2");
-    Label3 = named(makeLabel(this,
+    Label6 = makeLabel(this, "Label6", QStringLiteral("次了"), size1575, 9240, 4800, 855, 375);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("下面ㄉ屍體等你來復活喲^^↓"), Platform::mingFont(14.25, true),
+                       1080, 4920, 4095, 375);
+    Label3 = makeLabel(this, "Label3",
                        QStringLiteral("請在鍵盤上按A  PS:一定要等到復活才能再按喲!!!!!!!!!!!!!!!!!!!!!!!!!!"),
-                       Platform::mingFont(11.25), 1320, 5400, 3375, 495), "Label3");
+                       Platform::mingFont(11.25), 1320, 5400, 3375, 495);
     Label3->setAutoFillBackground(false);
     setColour(Label3, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
 
@@ -144,10 +144,10 @@ Form1::Form1(QWidget *parent)
     I1 = m_slots[0]; I2 = m_slots[1]; I3 = m_slots[2]; I4 = m_slots[3]; I5 = m_slots[4];
     I6 = m_slots[5]; I7 = m_slots[6]; I8 = m_slots[7]; I9 = m_slots[8]; I10 = m_slots[9];
 
-    Command2 = named(makeButton(this, QStringLiteral("在壹次讓Quorvel^^"), 8280, 6360, 2655, 1455), "Command2");
-    Command1 = named(makeButton(this, QStringLiteral("結束"), 8400, 8160, 2295, 1455), "Command1");
-    Label8 = named(makeLabel(this, QStringLiteral("今日挑戰著："), Platform::mingFont(20.25), 480, 9720, 2535, 495), "Label8");
-    Label7 = named(makeLabel(this, QString(), size1575, 3240, 9720, 1335, 495), "Label7");
+    Command2 = makeButton(this, "Command2", QStringLiteral("在壹次讓Quorvel^^"), 8280, 6360, 2655, 1455);
+    Command1 = makeButton(this, "Command1", QStringLiteral("結束"), 8400, 8160, 2295, 1455);
+    Label8 = makeLabel(this, "Label8", QStringLiteral("今日挑戰著："), Platform::mingFont(20.25), 480, 9720, 2535, 495);
+    Label7 = makeLabel(this, "Label7", QString(), size1575, 3240, 9720, 1335, 495);
 
     // What a screen reader calls the two boxes.
     Text1->setAccessibleName(QStringLiteral("時間"));

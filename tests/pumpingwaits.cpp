@@ -38,11 +38,11 @@ private slots:
     void waitSecondsReturnsAtFirstReadingPastTheLimit_data();
     void waitSecondsReturnsAtFirstReadingPastTheLimit();
     void waitSecondsSleepsOnceToItsDeadline();
-    void waitSecondsWithZeroPumpsOnceWithoutSleeping();
+    void waitThatIsAlreadyOverPumpsOnlyIfItPumpsFirst_data();
+    void waitThatIsAlreadyOverPumpsOnlyIfItPumpsFirst();
     void waitSecondsSurvivesTheTickCounterWrap();
     void waitWholeSecondsEndsAtTheNextWholeSecond_data();
     void waitWholeSecondsEndsAtTheNextWholeSecond();
-    void waitWholeSecondsLooksAtTheClockBeforePumping();
     void eventArrivingDuringAWaitIsHandledBeforeItReturns();
     void waitOverrunByANestedHandlerReturnsAtOnce_data();
     void waitOverrunByANestedHandlerReturnsAtOnce();
@@ -81,14 +81,29 @@ void PumpingWaits::waitSecondsSleepsOnceToItsDeadline()
     QCOMPARE(clock.sleeps(), 1);
 }
 
-void PumpingWaits::waitSecondsWithZeroPumpsOnceWithoutSleeping()
+void PumpingWaits::waitThatIsAlreadyOverPumpsOnlyIfItPumpsFirst_data()
 {
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::addColumn<int>("dispatched");
+    QTest::newRow("WaitSeconds(0) pumps once") << false << 1;
+    QTest::newRow("WaitWholeSeconds(0) looks at the clock first") << true << 0;
+}
+
+void PumpingWaits::waitThatIsAlreadyOverPumpsOnlyIfItPumpsFirst()
+{
+    QFETCH(bool, wholeSeconds);
+    QFETCH(int, dispatched);
     FakeClock clock;
     Receiver receiver;
     receiver.post();
-    Module1::WaitSeconds(0.0f);
-    QCOMPARE(receiver.received, 1);
+    if (wholeSeconds)
+        Module1::WaitWholeSeconds(0);
+    else
+        Module1::WaitSeconds(0.0f);
+    QCOMPARE(receiver.received, dispatched);
     QCOMPARE(clock.sleeps(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.received, 1);
 }
 
 void PumpingWaits::waitSecondsSurvivesTheTickCounterWrap()
@@ -131,17 +146,6 @@ void PumpingWaits::waitWholeSecondsEndsAtTheNextWholeSecond()
     exact.setTimeOfDay(calledAt.hour(), calledAt.minute(), calledAt.second(), calledAt.msec());
     Module1::WaitWholeSeconds(seconds);
     QCOMPARE(exact.elapsedMs(), returnsAfterMs);
-}
-
-void PumpingWaits::waitWholeSecondsLooksAtTheClockBeforePumping()
-{
-    FakeClock clock;
-    Receiver receiver;
-    receiver.post();
-    Module1::WaitWholeSeconds(0);
-    QCOMPARE(receiver.received, 0);
-    QCoreApplication::processEvents();
-    QCOMPARE(receiver.received, 1);
 }
 
 void PumpingWaits::eventArrivingDuringAWaitIsHandledBeforeItReturns()
