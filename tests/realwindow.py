@@ -13,7 +13,7 @@ import time
 import pyatspi
 from Xlib import X, Xatom, display as xdisplay, protocol
 
-GAME = sys.argv[1]
+GAME = sys.argv[1] if len(sys.argv) > 1 else "quorvel"
 results = {"passed": 0, "failed": 0}
 
 
@@ -374,10 +374,11 @@ def close_during_countdown(game):
     game.wm_close(challenge)
 
 
-full_session()
-close_box("of the menu window ends the game", close_menu)
-close_box("of the menu window does nothing while the name dialog is open", close_with_dialog_open)
-close_box("of the challenge window during a run ends the game", close_during_run)
-close_box("of the challenge window during a countdown ends the game", close_during_countdown)
-print(f"{results['passed']} passed, {results['failed']} failed", flush=True)
-sys.exit(1 if results["failed"] else 0)
+if __name__ == "__main__":
+    full_session()
+    close_box("of the menu window ends the game", close_menu)
+    close_box("of the menu window does nothing while the name dialog is open", close_with_dialog_open)
+    close_box("of the challenge window during a run ends the game", close_during_run)
+    close_box("of the challenge window during a countdown ends the game", close_during_countdown)
+    print(f"{results['passed']} passed, {results['failed']} failed", flush=True)
+    sys.exit(1 if results["failed"] else 0)
