@@ -1,7 +1,6 @@
 #include "platform/systemclock.h"
 
 #include <QAbstractEventDispatcher>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTime>
 
