@@ -81,8 +81,11 @@ QPixmap framePicture(int n)
 QLabel *makeSlot(QWidget *parent, const QPixmap &picture, int left, int top, int width, int height)
 {
     auto *slot = new QLabel(parent);
-    if (!picture.isNull())
+    if (!picture.isNull()) {
         slot->setPixmap(picture);
+        // The picture fills the slot, so the frames stacked below need no repaint.
+        slot->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     slot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(slot, left, top, width, height);
     slot->hide();
