@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a fixed script of revivals in the challenge window, once with the
 // sleeping waits and once with busy-polling ones, and prints both side by side:
 //   revivalbench

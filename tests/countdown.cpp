@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
 #include "fakeclock.h"
 #include "platform/timer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one way of ending the program, named on the command line, and
 // prints "ending" just before. Whatever follows it must never run.
 

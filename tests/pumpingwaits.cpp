@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeclock.h"
 #include "platform/systemclock.h"
 #include "waits/module1.h"

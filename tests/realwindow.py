@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays the built game through a real X server, as a player would: the mouse
 and the keyboard through xdotool, the eyes through screenshots, and a screen
 reader's ears through AT-SPI. Needs DISPLAY and a D-Bus session bus.

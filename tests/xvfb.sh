@@ -1,12 +1,22 @@
-# Sourced by the tests that need a real X server. start_xvfb starts one on a
-# free display, exports DISPLAY, and stops it again when the test exits.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sourced by the tests that need a real X server.
+
+# Adds a command to what runs when the script exits, before the ones added
+# earlier, so that no clean-up replaces another.
+on_exit() {
+    _on_exit="$1${_on_exit:+; $_on_exit}"
+    trap "$_on_exit" EXIT
+}
+
+# Starts Xvfb on a free display, exports DISPLAY, and stops it again when
+# the script exits.
 start_xvfb() {
-    local fifo
+    local fifo number
     fifo=$(mktemp -u)
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
-    local number
+    on_exit stop_xvfb
     if ! read -r -t 20 number <"$fifo"; then
         rm -f "$fifo"
         echo "could not start Xvfb" >&2
@@ -14,7 +24,6 @@ start_xvfb() {
     fi
     rm -f "$fifo"
     export DISPLAY=":$number"
-    trap 'stop_xvfb' EXIT
 }
 
 stop_xvfb() {

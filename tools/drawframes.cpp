@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the nine revival pictures, and the game's icon from the last of them:
 //   drawframes FRAMES_DIR [ICONS_DIR]
 // FRAMES_DIR gets frame1.jpg ... frame9.jpg (160 x 120) and the same at

@@ -1,23 +1,53 @@
 #!/usr/bin/env bash
-# Quick start on Debian 12:
-#   bash tools/quickstart.sh play   installs what is missing, builds, starts the game
-#   bash tools/quickstart.sh test   the same plus the test tools, then runs every test,
-#                                   plainly and again under the sanitizers
-# Safe to run again: it installs nothing that is there and rebuilds only what changed.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Quick start on Debian 12, as root or through sudo:
+#   bash tools/quickstart.sh play      installs what the game needs, builds it and starts it
+#   bash tools/quickstart.sh test      installs what the tests need, builds everything and
+#                                      runs every test, plainly and again under the sanitizers
+#   bash tools/quickstart.sh install   builds the Debian package and installs it
+# Safe to run again: it installs only what is missing and rebuilds only what changed.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 mode=${1:-}
 case "$mode" in
-    play|test) ;;
-    *) echo "usage: bash tools/quickstart.sh play|test" >&2; exit 2 ;;
+    play|test|install) ;;
+    *) echo "usage: bash tools/quickstart.sh play|test|install" >&2; exit 2 ;;
 esac
 
-packages=(g++ cmake make qt6-base-dev fonts-arphic-uming)
-if [ "$mode" = test ]; then
-    packages+=(xvfb xauth xdotool imagemagick desktop-file-utils appstream dpkg-dev
-               dbus at-spi2-core python3 python3-pyatspi python3-xlib)
+say() { echo "quickstart: $*"; }
+
+if [ "$mode" = play ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "quorvel: no display to open a window on; start it from a desktop session, or on a virtual one: apt-get install xvfb, then xvfb-run -a bash tools/quickstart.sh play" >&2
+    exit 1
 fi
+
+# To build and run the game; Qt draws its own menus and dialogs in Chinese
+# only with its translations.
+packages=(g++ cmake make qt6-base-dev fonts-arphic-uming qt6-translations-l10n)
+# The package: dpkg-buildflags and dpkg-shlibdeps; CPack asks file what a binary is.
+packaging=(dpkg-dev file)
+case "$mode" in
+    install) packages+=("${packaging[@]}") ;;
+    test)
+        packages+=("${packaging[@]}" lintian desktop-file-utils appstream
+                   xvfb xauth openbox xdotool x11-utils imagemagick
+                   dbus at-spi2-core python3 python3-pyatspi python3-xlib
+                   # LeakSanitizer tells glibc's own thread-local blocks from
+                   # leaks only by their symbols.
+                   libc6-dbg) ;;
+esac
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "quickstart: need root or sudo for: $*" >&2
+        exit 1
+    fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,41 +55,44 @@ for p in "${packages[@]}"; do
     [ "$status" = installed ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        as_root=()
-    elif command -v sudo >/dev/null 2>&1; then
-        as_root=(sudo)
-    else
-        echo "quickstart: need root or sudo to install: ${missing[*]}" >&2
-        exit 1
-    fi
-    echo "quickstart: installing ${missing[*]}"
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    say "installing ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"
 fi
 
 jobs=$(nproc)
 build() {
-    local dir=$1
-    shift
+    local dir=$1 target=$2
+    shift 2
     if [ ! -f "$dir/CMakeCache.txt" ]; then
+        say "configuring $dir"
         cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     fi
-    cmake --build "$dir" --parallel "$jobs"
+    say "building $target in $dir"
+    cmake --build "$dir" --parallel "$jobs" --target "$target"
 }
-build build
 
-if [ "$mode" = play ]; then
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "quorvel: no display to open a window on; start it from a desktop session, or on a virtual one: apt-get install xvfb, then xvfb-run -a bash tools/quickstart.sh play" >&2
-        exit 1
-    fi
-    exec build/quorvel
-fi
-
-ctest --test-dir build --output-on-failure --parallel "$jobs"
-
-echo "quickstart: the whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
-build build-sanitize -DQUORVEL_SANITIZE=ON
-ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+case "$mode" in
+    play)
+        build build quorvel
+        exec build/quorvel
+        ;;
+    install)
+        say "building the Debian package in build-deb"
+        deb=$(bash tools/buildpackage.sh build-deb | tail -n 1)
+        say "installing $deb"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
+        ;;
+    test)
+        # The tests that work from outside (a real X server, the package)
+        # print their steps as they go; the rest print only on failure.
+        build build all
+        ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude outside
+        ctest --test-dir build --output-on-failure --parallel "$jobs" --label-regex outside --verbose
+        say "the whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
+        build build-sanitize all -DQUORVEL_SANITIZE=ON
+        ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --label-exclude outside
+        ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --label-regex outside --verbose
+        ;;
+esac

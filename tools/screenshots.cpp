@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the game's windows offscreen and writes them as PNGs:
 //   screenshots OUTPUT_DIR
 

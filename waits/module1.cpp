@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "waits/module1.h"
 
 #include "platform/clock.h"
