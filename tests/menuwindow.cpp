@@ -45,6 +45,7 @@ private slots:
     void menuHoldsStartClockAndEndInOrder();
     void windowIsFixedCentredAndHasACloseBoxOnly();
     void clockIsEmptyUntilTheFirstTickAndTicksWhileHidden();
+    void clockRevealedAfterSomeTicksShowsTheTimeAtOnce();
     void nameDialogGivesTheNameToTheChallengeWindow_data();
     void nameDialogGivesTheNameToTheChallengeWindow();
     void startHandsOverToTheChallengeWindowOnce();
@@ -122,6 +123,20 @@ void MenuWindow::clockIsEmptyUntilTheFirstTickAndTicksWhileHidden()
     clock.advance(1000);
     tick(menu.Timer1);
     QCOMPARE(menu.Text1->text(), QStringLiteral("13:05:10"));
+}
+
+void MenuWindow::clockRevealedAfterSomeTicksShowsTheTimeAtOnce()
+{
+    FakeClock clock;
+    clock.setTimeOfDay(13, 5, 9);
+    Form2 menu;
+    menu.show();
+    for (int n = 0; n < 3; ++n) {
+        tick(menu.Timer1);
+        clock.advance(1000);
+    }
+    menu.T->trigger();
+    QCOMPARE(menu.Text1->text(), QStringLiteral("13:05:11"));
 }
 
 void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow_data()

@@ -34,6 +34,7 @@ private slots:
     void cleanup();
     void oneRunShowsTheNineFramesATenthApartThenEmpties();
     void pressDuringARunPlaysAWholeRunInsideIt();
+    void hideButtonDuringARunEmptiesTheAreaAndTheRunGoesOn_data();
     void hideButtonDuringARunEmptiesTheAreaAndTheRunGoesOn();
     void hideButtonAtRestChangesNothing();
     void aStartsARunWhateverTheShiftState_data();
@@ -42,6 +43,7 @@ private slots:
     void otherKeysDoNothing();
     void countStopsAtItsLargestValue();
     void heldKeyNestsNoDeeperThanTheCap();
+    void pressCountsOnceAfterTheWindowIsShownAgain();
 
 private:
     void pressA(Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -117,20 +119,44 @@ void Revival::pressDuringARunPlaysAWholeRunInsideIt()
     QCOMPARE(m_clock->elapsedMs(), qint64(250 + 909 + 6 * 101));
 }
 
+void Revival::hideButtonDuringARunEmptiesTheAreaAndTheRunGoesOn_data()
+{
+    QTest::addColumn<int>("clickAt");
+    QTest::addColumn<QList<int>>("shownBefore");
+    QTest::addColumn<QList<int>>("shownNext"); // at the first sleep after the click
+    QTest::newRow("I4 up") << 350 << QList<int>{1, 2, 3, 4} << QList<int>{};
+    QTest::newRow("I9 up") << 850 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{};
+}
+
 void Revival::hideButtonDuringARunEmptiesTheAreaAndTheRunGoesOn()
 {
-    QList<int> afterHiding, nextFrame;
-    m_clock->after(350, [&] {
+    QFETCH(int, clickAt);
+    QFETCH(QList<int>, shownBefore);
+    QFETCH(QList<int>, shownNext);
+    QList<int> before, afterHiding, nextSleep, nextFrame;
+    bool clicked = false, sleptSince = false;
+    m_clock->after(clickAt, [&] {
+        before = shownSlots(*m_form);
         m_form->Command2->click();
         afterHiding = shownSlots(*m_form);
+        clicked = true;
     });
+    // The next tenth after the click shows its own frame alone.
+    const qint64 nextTenth = (clickAt / 101 + 1) * 101;
     m_clock->onSleep = [&] {
-        if (m_clock->elapsedMs() >= 404 && nextFrame.isEmpty())
+        if (clicked && !sleptSince) {
+            nextSleep = shownSlots(*m_form);
+            sleptSince = true;
+        }
+        if (m_clock->elapsedMs() >= nextTenth && nextFrame.isEmpty())
             nextFrame = shownSlots(*m_form);
     };
     pressA();
+    QCOMPARE(before, shownBefore);
     QCOMPARE(afterHiding, QList<int>{});
-    QCOMPARE(nextFrame, QList<int>{5});
+    QCOMPARE(nextSleep, shownNext);
+    if (nextTenth < 909)
+        QCOMPARE(nextFrame, QList<int>{int(nextTenth / 101) + 1});
     QCOMPARE(m_form->reviveCount(), qint16(1));
     QVERIFY(shownSlots(*m_form).isEmpty());
 }
@@ -236,6 +262,16 @@ void Revival::heldKeyNestsNoDeeperThanTheCap()
     QCOMPARE(int(m_form->reviveCount()), Form1::MaxRunDepth);
     QCOMPARE(m_form->runDepth(), 0);
     QVERIFY(shownSlots(*m_form).isEmpty());
+}
+
+void Revival::pressCountsOnceAfterTheWindowIsShownAgain()
+{
+    m_form->hide();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    pressA();
+    QCOMPARE(m_form->reviveCount(), qint16(1));
+    QCOMPARE(m_clock->sleeps(), 9);
 }
 
 QTEST_MAIN(Revival)
