@@ -4,6 +4,7 @@
 #include "challenge/form1.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
+#include "platform/windowmanager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -13,8 +14,25 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
 using Platform::twips;
+
+namespace {
+
+// The name as the dialog's one-line field showed it: each line break a space.
+QString asShownOnOneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
+}
+
+}
 
 Form2::Form2(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -51,11 +69,33 @@ Form2::Form2(QWidget *parent)
     connect(Timer1, &Timer::tick, this, &Form2::Timer1_Timer);
 
     adjustSize();
+    centre(QMargins());
+}
+
+void Form2::centre(const QMargins &frame)
+{
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        QRect outer = QRect(QPoint(0, 0), size()).marginsAdded(frame);
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft() + QPoint(frame.left(), frame.top()));
     }
+}
+
+void Form2::showEvent(QShowEvent *event)
+{
+    // The native window exists now and is not on screen yet: the last
+    // moment to tell the window manager what it may do and to centre the
+    // whole frame, title bar included, without a visible jump.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        if (QWindow *window = windowHandle()) {
+            WindowManager::allowCloseOnly(window);
+            const QMargins frame = WindowManager::frameExtents(window);
+            if (!frame.isNull())
+                centre(frame / window->devicePixelRatio());
+        }
+    }
+    QMainWindow::showEvent(event);
 }
 
 Form2::~Form2() = default;
@@ -75,7 +115,7 @@ void Form2::s_Click()
     dialog.setTextValue(QStringLiteral("you are name"));
     dialog.setOkButtonText(QStringLiteral("確定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));
-    const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    const QString name = dialog.exec() == QDialog::Accepted ? asShownOnOneLine(dialog.textValue()) : QString();
     form1()->Label7->setText(name);
     form1()->show();
     hide();

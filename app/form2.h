@@ -37,9 +37,14 @@ public:
     Timer *Timer1;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Centres the window with a frame of this size around it.
+    void centre(const QMargins &frame);
+
+    bool m_placed = false;
     std::unique_ptr<Form1> m_form1;
 };
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
 
+#include "platform/platform.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    Platform::prepareApplication();
     Form2 menu;
     menu.show();
     return app.exec();

@@ -186,7 +186,15 @@ void Form1::showEvent(QShowEvent *event)
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        // A focused text box takes its letter before the handler runs: the
+        // run pumps events, and letters typed meanwhile would otherwise reach
+        // the box ahead of this one. Buttons still get their key afterwards.
+        if (auto *box = qobject_cast<QLineEdit *>(focusWidget())) {
+            QCoreApplication::sendEvent(box, key);
+            Form_KeyDown(key->key(), key->modifiers());
+            return true;
+        }
         Form_KeyDown(key->key(), key->modifiers());
     }
     return false;

@@ -2,14 +2,38 @@
 #include "platform/platform.h"
 #include "platform/clock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
 #include <QTime>
+#include <QTranslator>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace Platform {
+
+void prepareApplication()
+{
+    // The game speaks only Chinese, whatever the locale.
+    auto *translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+
+    // Qt passes no widget's font on to the popups and dialogs it opens.
+    QApplication::setFont(mingFont(9));
+
+    // WM_CLASS is the application name; the desktop entry's StartupWMClass says the same.
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    QIcon builtIn;
+    for (int size : {48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/%1/org.quorvel.Quorvel.png").arg(size));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorvel.Quorvel"), builtIn));
+}
 
 void PumpEvents()
 {

@@ -9,6 +9,12 @@
 // What the windows need from the toolkit beyond plain Qt.
 namespace Platform {
 
+// Readies the application for the game's windows: every text that Qt
+// itself draws in Traditional Chinese, the Ming face as the font of every
+// window, popup and dialog, the game's icon, and the names by which a
+// desktop matches the windows to the game's entry.
+void prepareApplication();
+
 // Dispatches every event already waiting, each to its end, then returns.
 void PumpEvents();
 

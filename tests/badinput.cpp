@@ -27,19 +27,21 @@ private slots:
 void BadInput::strangeNamesAreShownLiterally_data()
 {
     QTest::addColumn<QString>("pasted");
-    QTest::newRow("10,000 characters") << QString(10000, QChar(0x540D));
-    QTest::newRow("markup") << QStringLiteral("<b>x</b><img src=\"/etc/passwd\"><a href=\"file:///\">y</a>");
-    QTest::newRow("entities") << QStringLiteral("&lt;&amp;&#x41;");
-    QTest::newRow("pasted lines") << QStringLiteral("line one\nline two\r\nthree");
-    QTest::newRow("control characters") << QStringLiteral("a\x01\x07\x1b[31mred\tb\x7f");
-    QTest::newRow("right to left") << QStringLiteral("שלום مرحبا \u202Eabc");
-    QTest::newRow("emoji") << QStringLiteral("😀👍🏽👨‍👩‍👧 🇹🇼");
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800));
+    QTest::addColumn<QString>("shown"); // null: exactly what the field gave
+    QTest::newRow("10,000 characters") << QString(10000, QChar(0x540D)) << QString();
+    QTest::newRow("markup") << QStringLiteral("<b>x</b><img src=\"/etc/passwd\"><a href=\"file:///\">y</a>") << QString();
+    QTest::newRow("entities") << QStringLiteral("&lt;&amp;&#x41;") << QString();
+    QTest::newRow("pasted lines") << QStringLiteral("line one\nline two\r\nthree") << QStringLiteral("line one line two  three");
+    QTest::newRow("control characters") << QStringLiteral("a\x01\x07\x1b[31mred\tb\x7f") << QString();
+    QTest::newRow("right to left") << QStringLiteral("שלום مرحبا \u202Eabc") << QString();
+    QTest::newRow("emoji") << QStringLiteral("😀👍🏽👨‍👩‍👧 🇹🇼") << QString();
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QString();
 }
 
 void BadInput::strangeNamesAreShownLiterally()
 {
     QFETCH(QString, pasted);
+    QFETCH(QString, shown);
     Form2 menu;
     menu.show();
     QString given;
@@ -54,7 +56,7 @@ void BadInput::strangeNamesAreShownLiterally()
     });
     menu.s->trigger();
     Form1 *form = menu.form1();
-    QCOMPARE(form->Label7->text(), given);
+    QCOMPARE(form->Label7->text(), shown.isNull() ? given : shown);
     QCOMPARE(form->Label7->textFormat(), Qt::PlainText);
     QCOMPARE(form->Label7->geometry(), QRect(216, 648, 89, 33));
     QVERIFY(!form->grab().isNull()); // renders without trouble

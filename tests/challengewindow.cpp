@@ -218,13 +218,13 @@ void ChallengeWindow::everyKeyPressReachesTheWindowOnceWhateverHasFocus_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("text1");
     QTest::addColumn<QString>("text2");
-    // The run comes first and writes "1"; a focused box then takes the letter.
+    // A focused box takes the letter first; the run then writes "1".
     QTest::newRow("end button") << "Command1" << "" << "1";
     QTest::newRow("hide button") << "Command2" << "" << "1";
     QTest::newRow("time box") << "Text1" << "a" << "1";
     QTest::newRow("option") << "Option1" << "" << "1";
     QTest::newRow("start button") << "Command3" << "" << "1";
-    QTest::newRow("count box") << "Text2" << "" << "1a";
+    QTest::newRow("count box") << "Text2" << "" << "1";
 }
 
 void ChallengeWindow::everyKeyPressReachesTheWindowOnceWhateverHasFocus()

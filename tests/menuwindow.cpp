@@ -148,6 +148,8 @@ void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow_data()
     QTest::newRow("edited") << QStringLiteral("小明") << true << QStringLiteral("小明");
     QTest::newRow("cancelled") << QStringLiteral("小明") << false << QString();
     QTest::newRow("emptied") << QStringLiteral("") << true << QString();
+    QTest::newRow("pasted lines") << QStringLiteral("王小明\n第二行\r\n第三行") << true
+                                  << QStringLiteral("王小明 第二行  第三行");
     QTest::newRow("markup") << QStringLiteral("<b>x</b><img src=\"a.png\">") << true
                             << QStringLiteral("<b>x</b><img src=\"a.png\">");
 }

@@ -24,7 +24,7 @@ fi
 
 # To build and run the game; Qt draws its own menus and dialogs in Chinese
 # only with its translations.
-packages=(g++ cmake make qt6-base-dev fonts-arphic-uming qt6-translations-l10n)
+packages=(g++ cmake make qt6-base-dev libxcb1-dev fonts-arphic-uming qt6-translations-l10n)
 # The package: dpkg-buildflags and dpkg-shlibdeps; CPack asks file what a binary is.
 packaging=(dpkg-dev file)
 case "$mode" in

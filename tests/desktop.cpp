@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/form2.h"
+#include "challenge/form1.h"
+#include "platform/platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+// What the game asks of the application before its first window: Qt's own
+// texts in Chinese, one face everywhere, the game's icon and names.
+class Desktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void textBoxMenusSpeakChinese();
+    void popupsAndDialogsShareTheWindowsFace();
+    void windowsCarryTheGamesIconAndName();
+};
+
+void Desktop::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Platform::prepareApplication();
+}
+
+void Desktop::textBoxMenusSpeakChinese()
+{
+    QLineEdit box(QStringLiteral("x"));
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        // After the tab stands the shortcut, named as the keys are labelled (Ctrl+Z).
+        const QString caption = action->text().section(u'\t', 0, 0);
+        entries << caption;
+        QVERIFY2(!latinWord.match(caption).hasMatch(), qPrintable(caption));
+    }
+    QVERIFY2(entries.size() >= 6, qPrintable(entries.join(u'|')));
+}
+
+void Desktop::popupsAndDialogsShareTheWindowsFace()
+{
+    Form2 menu;
+    Form1 challenge;
+    QInputDialog dialog;
+    dialog.setTextValue(QStringLiteral("you are name")); // makes its field
+    QMenu popup;
+    const QString face = QFontInfo(challenge.Label7->font()).family();
+    QCOMPARE(QFontInfo(menu.A->font()).family(), face);
+    QCOMPARE(QFontInfo(popup.font()).family(), face);
+    QCOMPARE(QFontInfo(dialog.font()).family(), face);
+    QCOMPARE(QFontInfo(dialog.findChild<QLineEdit *>()->font()).family(), face);
+    QCOMPARE(QFontInfo(QApplication::font()).pixelSize(), 12); // 9 pt at 96 dpi
+}
+
+void Desktop::windowsCarryTheGamesIconAndName()
+{
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("quorvel"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quorvel.Quorvel"));
+    Form2 menu;
+    Form1 challenge;
+    for (QWidget *window : {static_cast<QWidget *>(&menu), static_cast<QWidget *>(&challenge)}) {
+        const QIcon icon = window->windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixmap(48).size(), QSize(48, 48));
+        // The standing figure on green, not an empty or generic picture.
+        const QImage picture = icon.pixmap(48).toImage();
+        QVERIFY(picture.pixelColor(24, 24).alpha() > 0);
+    }
+}
+
+QTEST_MAIN(Desktop)
+#include "desktop.moc"
