@@ -1,20 +1,27 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Plays the built game through a real X server, as a player would: the mouse
-and the keyboard through xdotool, the eyes through screenshots, and a screen
-reader's ears through AT-SPI. Needs DISPLAY and a D-Bus session bus.
+"""Plays the built game through a real X server under a window manager, as a
+player would: the mouse and the keyboard through xdotool, the eyes through
+screenshots, and a screen reader's ears through AT-SPI. Needs DISPLAY, a
+window manager and a D-Bus session bus. With QUORVEL_SHOTS set to a folder,
+it keeps the screenshots of menus and windows there.
 
     realwindow.py PATH_TO_QUORVEL
 """
 import os
+import re
 import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 from Xlib import X, Xatom, display as xdisplay, protocol
 
 GAME = sys.argv[1] if len(sys.argv) > 1 else "quorvel"
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SHOTS = os.environ.get("QUORVEL_SHOTS")
+LATIN_WORD = re.compile(r"[A-Za-z]{2,}")
 results = {"passed": 0, "failed": 0}
 
 
@@ -45,6 +52,12 @@ def screenshot(x, y, w, h):
     """RGB bytes of a screen rectangle."""
     return subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
                           check=True, capture_output=True).stdout
+
+
+def keep_screenshot(name):
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], check=True)
 
 
 def share(pixels, test):
@@ -82,9 +95,26 @@ class Game:
         return bool(self._search(title))
 
     def geometry(self, wid):
-        out = xdo("getwindowgeometry", "--shell", str(wid))
-        values = dict(line.split("=") for line in out.split())
-        return int(values["X"]), int(values["Y"])
+        """Where the window's client area lies on the screen."""
+        window = self.x.create_resource_object("window", wid)
+        origin = window.translate_coords(self.x.screen().root, 0, 0)
+        return -origin.x, -origin.y
+
+    def size(self, wid):
+        g = self.x.create_resource_object("window", wid).get_geometry()
+        return g.width, g.height
+
+    def prop(self, wid, name, kind=X.AnyPropertyType):
+        window = self.x.create_resource_object("window", wid)
+        p = window.get_full_property(self.x.intern_atom(name), kind)
+        return p.value if p else None
+
+    def frame(self, wid):
+        """The window manager's frame: left, top, width, height."""
+        left, right, top, bottom = self.prop(wid, "_NET_FRAME_EXTENTS")
+        x, y = self.geometry(wid)
+        w, h = self.size(wid)
+        return x - left, y - top, w + left + right, h + top + bottom
 
     def focus(self, wid):
         xdo("windowfocus", "--sync", str(wid))
@@ -186,6 +216,66 @@ def hand_over(game, typed_name):
     return challenge
 
 
+class PopupEvents:
+    """Popup menus are not in the application's accessible tree: a screen
+    reader hears of each as it is shown."""
+    def __init__(self):
+        self.shown = []
+        pyatspi.Registry.registerEventListener(self._heard, "object:state-changed:showing")
+
+    def _heard(self, event):
+        try:
+            if event.detail1 and event.source.getRole() == pyatspi.ROLE_POPUP_MENU:
+                self.shown.append(event.source)
+        except Exception:
+            pass
+
+    def next(self, timeout=5):
+        def look():
+            GLib.MainContext.default().iteration(False)
+            return self.shown.pop(0) if self.shown else None
+        return wait_until(look, timeout, "a popup menu", 0.02)
+
+
+POPUPS = None
+
+
+def popup_entries():
+    """The entries of the popup menu just shown, as a screen reader reads them."""
+    popup = POPUPS.next()
+    return [popup.getChildAtIndex(i).name for i in range(popup.childCount)]
+
+
+def check_chinese_menu(game, where):
+    entries = popup_entries()
+    keep_screenshot("context-menu-" + where)
+    # After a tab stands the shortcut, named as the keys are labelled (Ctrl+Z).
+    latin = [e for e in entries if LATIN_WORD.search(e.split("\t")[0])]
+    game.key("Escape")
+    entries = [e for e in entries if e]
+    check(len(entries) >= 6 and not latin, f"menu of the {where}: {entries}")
+    return entries
+
+
+def right_click(game, name, role):
+    GLib.MainContext.default().iteration(False)
+    POPUPS.shown.clear()
+    acc = game.find(name, role) if name else wait_until(
+        lambda: pyatspi.utils.findDescendant(game.app(), lambda a: a is not None and a.getRole() == role
+                                             and a.getState().contains(pyatspi.STATE_SHOWING)),
+        10, f"a {role}")
+    e = wait_until(lambda: game._extents(acc), 5, f"{name!r} on screen")
+    xdo("mousemove", "--sync", str(e[0] + e[2] // 2), str(e[1] + e[3] // 2), "click", "3")
+
+
+def clear_box(game, name):
+    game.click(name, pyatspi.ROLE_TEXT)
+    game.key("End")
+    for _ in range(len(game.text(name))):
+        game.key("BackSpace")
+    wait_until(lambda: game.text(name) == "", 3, f"{name} emptied")
+
+
 def count(game):
     return game.text("你已經復活")
 
@@ -227,6 +317,47 @@ def full_session():
             check(abs(x + 162 - screen.width_in_pixels // 2) <= 3, f"menu window not centred: x={x}")
         start()
 
+        @step("the menu window's frame is centred and a drag of its title bar does not move it")
+        def unmovable():
+            menu = game.window("請按選單")
+            fx, fy, fw, fh = game.frame(menu)
+            screen = game.x.screen()
+            off = (fx + fw / 2 - screen.width_in_pixels / 2, fy + fh / 2 - screen.height_in_pixels / 2)
+            check(abs(off[0]) <= 2 and abs(off[1]) <= 2, f"frame centre {off} px from the screen's")
+            before = game.geometry(menu)
+            grip_y = fy + (game.geometry(menu)[1] - fy) // 2
+            xdo("mousemove", "--sync", str(fx + 60), str(grip_y), "mousedown", "1")
+            for _ in range(12):
+                xdo("mousemove_relative", "--sync", "9", "7")
+                time.sleep(0.02)
+            xdo("mouseup", "1")
+            time.sleep(0.3)
+            check(game.geometry(menu) == before, f"moved from {before} to {game.geometry(menu)}")
+        unmovable()
+
+        @step("the windows carry the game's icon and a WM_CLASS the desktop entry names")
+        def identity():
+            with open(os.path.join(SOURCE, "data", "org.quorvel.Quorvel.desktop.in"), encoding="utf-8") as f:
+                wm_class = re.search(r"^StartupWMClass=(.*)$", f.read(), re.M).group(1)
+            menu = game.window("請按選單")
+            for wid in [menu]:
+                names = game.prop(wid, "WM_CLASS").decode().split("\0")
+                check(names[1] == wm_class, f"WM_CLASS {names} against StartupWMClass={wm_class}")
+                icon = game.prop(wid, "_NET_WM_ICON", Xatom.CARDINAL)
+                check(icon is not None and len(icon) > 2, "no _NET_WM_ICON")
+                sizes, i = [], 0
+                while i + 2 <= len(icon):
+                    w, h = icon[i], icon[i + 1]
+                    if w == 48:
+                        pixels = icon[i + 2:i + 2 + w * h]
+                        # The figure's green ground, the game's own picture.
+                        greenish = sum(1 for p in pixels if (p >> 8) & 0xFF > 200 and (p >> 16) & 0xFF < 80)
+                        check(greenish > w * h // 4, "the 48 px icon is not the game's")
+                    sizes.append(w)
+                    i += 2 + w * h
+                check(48 in sizes, f"icon sizes {sizes}")
+        identity()
+
         @step("現在時間 reveals a clock that moves every second")
         def clock():
             game.focus(game.window("請按選單"))
@@ -248,6 +379,23 @@ def full_session():
             check(count(game) == "", "count box not empty at start")
         start_game()
 
+        @step("the challenge window carries the game's icon and WM_CLASS too")
+        def challenge_identity():
+            names = game.prop(challenge, "WM_CLASS").decode().split("\0")
+            check(names[1] == "quorvel", f"WM_CLASS {names}")
+            check(game.prop(challenge, "_NET_WM_ICON", Xatom.CARDINAL) is not None, "no _NET_WM_ICON")
+            keep_screenshot("challenge-window")
+        challenge_identity()
+
+        @step("the right-click menus of both boxes are in Chinese")
+        def context_menus():
+            for name, where in (("時間", "time-box"), ("你已經復活", "count-box")):
+                right_click(game, name, pyatspi.ROLE_TEXT)
+                entries = check_chinese_menu(game, where)
+            print(f"INFO   : the boxes' menu reads {entries}", flush=True)
+            game.focus(challenge)
+        context_menus()
+
         @step("one press of A plays the frames, then empties the area and counts 1 in red")
         def one_press():
             game.key("a")
@@ -268,6 +416,33 @@ def full_session():
             wait_until(lambda: count(game) == "3", 5, "the count to show 3")
             check(wait_for_rest(game, challenge, 10) == "3", "count moved on past 3")
         two_presses()
+
+        @step("abc typed quickly reaches the time box and the count box in order, with one run for the a")
+        def typing_order():
+            for name in ("時間", "你已經復活"):
+                before = int(count(game))
+                clear_box(game, name)
+                xdo("type", "--delay", "40", "abc")
+                time.sleep(0.2)
+                mid_run = game.text(name)
+                final = int(wait_for_rest(game, challenge, 10))
+                check(mid_run == "abc", f"{name} showed {mid_run!r} during the run")
+                check(final == before + 1, f"{final - before} runs for one a")
+                if name == "時間":
+                    check(game.text(name) == "abc", f"time box holds {game.text(name)!r}")
+        typing_order()
+
+        @step("a burst of A in the time box: one run and one letter for each press")
+        def burst():
+            before = int(count(game))
+            clear_box(game, "時間")
+            xdo("type", "--delay", "60", "a" * 10)
+            final = int(wait_for_rest(game, challenge, 30))
+            check(game.text("時間") == "a" * 10, f"time box holds {game.text('時間')!r}")
+            check(final == before + 10, f"{final - before} runs for ten presses")
+            clear_box(game, "時間")
+            game.click("在壹次讓Quorvel^^", pyatspi.ROLE_PUSH_BUTTON)  # harmless at rest; the box loses the focus
+        burst()
 
         @step("A held down for two seconds nests a run for every repeat, and all of them count")
         def held():
@@ -327,6 +502,43 @@ def full_session():
         game.stop()
 
 
+def pasted_name():
+    game = Game()
+    clipboard = None
+    try:
+        @step("the name dialog's field has a Chinese menu, and a pasted three-line name shows on one line")
+        def run():
+            nonlocal clipboard
+            menu = game.window("請按選單")
+            game.focus(menu)
+            game.menu("開始")
+            dialog = game.window("姓名")
+            game.focus(dialog)
+            keep_screenshot("name-dialog")
+            right_click(game, None, pyatspi.ROLE_TEXT)  # the dialog's only field
+            check_chinese_menu(game, "name-field")
+            clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE)
+            clipboard.stdin.write("王小明\n第二行\r\n第三行".encode())
+            clipboard.stdin.close()
+            time.sleep(0.3)
+            game.focus(dialog)
+            game.key("ctrl+a")
+            game.key("ctrl+v")
+            game.key("Return")
+            challenge = game.window("Quorvel")
+            game.focus(challenge)
+            # One line of text; the narrow label still wraps it at its spaces.
+            game.find("王小明 第二行  第三行", pyatspi.ROLE_LABEL)
+            keep_screenshot("pasted-name")
+        run()
+    except Exception:
+        pass
+    finally:
+        if clipboard and clipboard.poll() is None:
+            clipboard.kill()
+        game.stop()
+
+
 def close_box(what, setup):
     game = Game()
     try:
@@ -376,7 +588,9 @@ def close_during_countdown(game):
 
 
 if __name__ == "__main__":
+    POPUPS = PopupEvents()
     full_session()
+    pasted_name()
     close_box("of the menu window ends the game", close_menu)
     close_box("of the menu window does nothing while the name dialog is open", close_with_dialog_open)
     close_box("of the challenge window during a run ends the game", close_during_run)

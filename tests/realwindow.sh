@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the real-window play-through on its own Xvfb and D-Bus session, with
-# a runtime folder of its own that goes again afterwards.
+# Runs the real-window play-through on its own Xvfb with the openbox window
+# manager and its own D-Bus session, with runtime and settings folders of its
+# own that go again afterwards.
 #   realwindow.sh PATH_TO_QUORVEL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR NO_AT_BRIDGE=0
+export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
 on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
 start_xvfb
+openbox --sm-disable >/dev/null 2>&1 &
+openbox=$!
+on_exit 'kill $openbox 2>/dev/null; wait $openbox 2>/dev/null'
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 dbus-run-session -- /usr/bin/python3 "$here/realwindow.py" "$1" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)

@@ -31,7 +31,7 @@ case "$mode" in
     install) packages+=("${packaging[@]}") ;;
     test)
         packages+=("${packaging[@]}" lintian desktop-file-utils appstream
-                   xvfb xauth openbox xdotool x11-utils imagemagick
+                   xvfb xauth openbox xdotool x11-utils xclip imagemagick
                    dbus at-spi2-core python3 python3-pyatspi python3-xlib
                    # LeakSanitizer tells glibc's own thread-local blocks from
                    # leaks only by their symbols.
