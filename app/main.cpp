@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    Platform::prepareToolkit();
     QApplication app(argc, argv);
     Platform::prepareApplication();
     Form2 menu;

@@ -68,8 +68,10 @@ public:
     explicit Probe(Form1 *form)
         : m_form(form)
     {
-        for (int n = 1; n <= 10; ++n)
-            form->slot(n)->installEventFilter(this);
+        for (int n = 1; n <= 10; ++n) {
+            FrameSlot *slot = form->slot(n);
+            connect(slot, &FrameSlot::visibilityChanged, this, [this, slot](bool visible) { slotChanged(slot, visible); });
+        }
         form->windowHandle()->installEventFilter(this); // runs before the window's own handler
     }
 
@@ -92,18 +94,23 @@ public:
             stackAtDepth.emplace_back(m_form->runDepth(), reinterpret_cast<quintptr>(&marker));
             return false;
         }
+        return false;
+    }
+
+    void slotChanged(FrameSlot *slot, bool visible)
+    {
+        const auto now = Steady::now();
         if (!recording)
-            return false;
-        if (event->type() == QEvent::Show && watched != m_form->I10) {
-            if (watched == m_form->I1)
+            return;
+        if (visible && slot != m_form->I10) {
+            if (slot == m_form->I1)
                 runStart = now;
             else
                 frameIntervals.push_back(msSince(lastFrame, now));
             lastFrame = now;
-        } else if (event->type() == QEvent::Hide && watched == m_form->I10) {
+        } else if (!visible && slot == m_form->I10) {
             runLengths.push_back(msSince(runStart, now));
         }
-        return false;
     }
 
 private:

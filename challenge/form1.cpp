@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
 
+#include "challenge/frameslot.h"
+#include "challenge/frameview.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
 #include "waits/module1.h"
@@ -79,18 +81,10 @@ QPixmap framePicture(int n)
     return picture;
 }
 
-QLabel *makeSlot(QWidget *parent, const QPixmap &picture, int left, int top, int width, int height)
+FrameSlot *makeSlot(QObject *parent, const char *name, const QPixmap &picture, int left, int top, int width,
+                    int height)
 {
-    auto *slot = new QLabel(parent);
-    if (!picture.isNull()) {
-        slot->setPixmap(picture);
-        // The picture fills the slot, so the frames stacked below need no repaint.
-        slot->setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    slot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(slot, left, top, width, height);
-    slot->hide();
-    return slot;
+    return named(new FrameSlot(picture, QRect(twips(left), twips(top), twips(width), twips(height)), parent), name);
 }
 
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
@@ -139,12 +133,16 @@ Form1::Form1(QWidget *parent)
     Label3->setAutoFillBackground(false);
     setColour(Label3, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
 
-    // Later siblings lie above earlier ones, so I9 ends up on top.
-    for (int n = 0; n < 9; ++n)
-        m_slots[n] = makeSlot(this, framePicture(n + 1), 1920, 6120, 2400, 1800);
-    m_slots[9] = makeSlot(this, QPixmap(), 360, 6240, 1215, 1455);
-    for (int n = 0; n < 10; ++n)
-        m_slots[n]->setObjectName(QStringLiteral("I%1").arg(n + 1));
+    // One view shows the nine slots; slots added later lie above, so I9 is on top.
+    m_frameView = named(new FrameView(this), "frameView");
+    place(m_frameView, 1920, 6120, 2400, 1800);
+    static const char *const slotNames[] = {"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10"};
+    for (int n = 0; n < 9; ++n) {
+        m_slots[n] = makeSlot(this, slotNames[n], framePicture(n + 1), 1920, 6120, 2400, 1800);
+        m_frameView->addSlot(m_slots[n]);
+    }
+    // The marker shows nothing: only its visibility counts.
+    m_slots[9] = makeSlot(this, slotNames[9], QPixmap(), 360, 6240, 1215, 1455);
     I1 = m_slots[0]; I2 = m_slots[1]; I3 = m_slots[2]; I4 = m_slots[3]; I5 = m_slots[4];
     I6 = m_slots[5]; I7 = m_slots[6]; I8 = m_slots[7]; I9 = m_slots[8]; I10 = m_slots[9];
 
@@ -216,7 +214,7 @@ void Form1::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
         --m_runDepth;
     }
     if (!I10->isHidden()) {
-        for (QLabel *slot : m_slots)
+        for (FrameSlot *slot : m_slots)
             slot->hide();
     }
 }

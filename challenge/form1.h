@@ -2,10 +2,13 @@
 #ifndef FORM1_H
 #define FORM1_H
 
+#include "challenge/frameslot.h"
+
 #include <QWidget>
 
 #include <array>
 
+class FrameView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -31,7 +34,9 @@ public:
     qint16 reviveCount() const { return ReviveCount; }
     int runDepth() const { return m_runDepth; }
     // Frame slot I1 ... I9 by number, and I10 for the marker.
-    QLabel *slot(int n) const { return m_slots.at(n - 1); }
+    FrameSlot *slot(int n) const { return m_slots.at(n - 1); }
+    // What shows the frame slots on screen.
+    FrameView *frameView() const { return m_frameView; }
 
     void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
     void Command1_Click();
@@ -46,7 +51,7 @@ public:
     QGroupBox *Frame1;
     QRadioButton *Option1, *Option2, *Option3;
     QPushButton *Command1, *Command2, *Command3;
-    QLabel *I1, *I2, *I3, *I4, *I5, *I6, *I7, *I8, *I9, *I10;
+    FrameSlot *I1, *I2, *I3, *I4, *I5, *I6, *I7, *I8, *I9, *I10;
     Timer *Timer1, *Timer2, *Timer3;
 
 protected:
@@ -60,7 +65,8 @@ private:
 
     qint16 ReviveCount = 0;
     int m_runDepth = 0;
-    std::array<QLabel *, 10> m_slots{};
+    std::array<FrameSlot *, 10> m_slots{};
+    FrameView *m_frameView = nullptr;
 };
 
 #endif

@@ -14,6 +14,14 @@
 
 namespace Platform {
 
+void prepareToolkit()
+{
+    // Measured in a real X server: with shared memory every repaint waits
+    // for the server to say it has read the last one, a reply and a wake-up
+    // per frame; sending a frame's 75 KB over the socket costs the game less.
+    qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void prepareApplication()
 {
     // The game speaks only Chinese, whatever the locale.

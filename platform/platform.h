@@ -9,6 +9,9 @@
 // What the windows need from the toolkit beyond plain Qt.
 namespace Platform {
 
+// Chooses how the toolkit draws, before the application is made.
+void prepareToolkit();
+
 // Readies the application for the game's windows: every text that Qt
 // itself draws in Traditional Chinese, the Ming face as the font of every
 // window, popup and dialog, the game's icon, and the names by which a

@@ -30,6 +30,7 @@ private slots:
     void controlsAreNamedInChinese();
     void focusFollowsTheLayoutOrder();
     void countIsReadableAfterEachRevival();
+    void frameAreaIsOnePictureThatAFrameChangeDoesNotAnnounce();
 };
 
 void Accessibility::controlsAreNamedInChinese_data()
@@ -46,6 +47,7 @@ void Accessibility::controlsAreNamedInChinese_data()
     QTest::newRow("15 seconds") << "Option3" << "15秒鐘";
     QTest::newRow("group box") << "Frame1" << "挑戰時間選擇";
     QTest::newRow("name caption") << "Label8" << "今日挑戰著：";
+    QTest::newRow("frame area") << "frameView" << "屍體";
 }
 
 void Accessibility::controlsAreNamedInChinese()
@@ -86,6 +88,34 @@ void Accessibility::countIsReadableAfterEachRevival()
         QCOMPARE(count->text(QAccessible::Name), QStringLiteral("你已經復活"));
         QCOMPARE(count->text(QAccessible::Value), expected);
     }
+}
+
+void Accessibility::frameAreaIsOnePictureThatAFrameChangeDoesNotAnnounce()
+{
+    FakeClock clock;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QAccessibleInterface *frames = QAccessible::queryAccessibleInterface(form.findChild<QWidget *>("frameView"));
+    QCOMPARE(frames->role(), QAccessible::Graphic);
+    // A screen reader hears of a widget shown or hidden; a run shows and
+    // hides none, whatever it does to the frame slots.
+    struct ShowsAndHides : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched->isWidgetType() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+                seen << watched->objectName() + (event->type() == QEvent::Show ? u'+' : u'-');
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    QTest::keyClick(form.windowHandle(), Qt::Key_A);
+    qApp->removeEventFilter(&spy);
+    QCOMPARE(form.Text2->text(), QStringLiteral("1"));
+    QCOMPARE(spy.seen, QStringList());
+    QCOMPARE(frames->text(QAccessible::Name), QStringLiteral("屍體"));
 }
 
 QTEST_MAIN(Accessibility)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
+#include "challenge/frameview.h"
 #include "fakeclock.h"
 #include "platform/timer.h"
 
@@ -78,11 +79,8 @@ void ChallengeWindow::controlsSitWhereTheLayoutPutsThem_data()
     row("Label2", "QLabel", "Form1", {1080, 4920, 4095, 375}, "下面ㄉ屍體等你來復活喲^^↓", 19, true, true);
     row("Label3", "QLabel", "Form1", {1320, 5400, 3375, 495},
         "請在鍵盤上按A  PS:一定要等到復活才能再按喲!!!!!!!!!!!!!!!!!!!!!!!!!!", 15, false, true);
-    for (int n = 1; n <= 9; ++n) {
-        const QByteArray name = "I" + QByteArray::number(n);
-        row(name.constData(), "QLabel", "Form1", {1920, 6120, 2400, 1800}, "", 12, false, false);
-    }
-    row("I10", "QLabel", "Form1", {360, 6240, 1215, 1455}, "", 12, false, false);
+    // The frame slots are not widgets: one view over their rectangle shows them.
+    row("frameView", "FrameView", "Form1", {1920, 6120, 2400, 1800}, "", 12, false, true);
     row("Command2", "QPushButton", "Form1", {8280, 6360, 2655, 1455}, "在壹次讓Quorvel^^", 12, false, true);
     row("Command1", "QPushButton", "Form1", {8400, 8160, 2295, 1455}, "結束", 12, false, true);
     row("Label8", "QLabel", "Form1", {480, 9720, 2535, 495}, "今日挑戰著：", 27, false, true);
@@ -148,21 +146,42 @@ void ChallengeWindow::coloursAndBackgrounds()
 void ChallengeWindow::frameSlotsAreStackedNineOnTopAndHidden()
 {
     const QObjectList children = m_form->children();
-    for (int n = 1; n <= 9; ++n) {
-        QLabel *slot = m_form->slot(n);
+    for (int n = 1; n <= 10; ++n) {
+        FrameSlot *slot = m_form->slot(n);
+        QCOMPARE(slot->objectName(), QStringLiteral("I%1").arg(n));
+        QVERIFY(slot->isHidden());
+        QCOMPARE(slot->geometry(), n <= 9 ? QRect(128, 408, 160, 120) : QRect(24, 416, 81, 97));
+        if (n == 10)
+            break;
         QCOMPARE(slot->pixmap().size(), QSize(160, 120));
-        QCOMPARE(slot->pixmap().deviceIndependentSize().toSize(), slot->size());
+        QCOMPARE(slot->pixmap().deviceIndependentSize().toSize(), slot->geometry().size());
         // Background of every picture is pure green (allowing for JPEG).
         const QColor corner = slot->pixmap().toImage().pixelColor(2, 2);
         QVERIFY(corner.red() < 8 && corner.green() > 247 && corner.blue() < 8);
         if (n > 1)
             QVERIFY(children.indexOf(slot) > children.indexOf(m_form->slot(n - 1)));
     }
-    m_form->show();
-    for (int n = 1; n <= 9; ++n)
-        m_form->slot(n)->show();
-    QCOMPARE(m_form->childAt(m_form->I1->geometry().center()), m_form->I9);
     QVERIFY(m_form->I10->pixmap().isNull());
+
+    // On screen: the window's background at rest, the topmost shown slot's
+    // picture otherwise, whatever lies below it.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QRect area = m_form->frameView()->geometry();
+    auto onScreen = [&] { return m_form->grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
+    QImage background(area.size(), QImage::Format_RGB32);
+    background.fill(m_form->palette().color(QPalette::Window));
+    QCOMPARE(onScreen(), background);
+    for (int n : {3, 1, 9, 5}) {
+        m_form->slot(n)->show();
+        const int top = n == 1 ? 3 : (n == 5 ? 9 : n);
+        QCOMPARE(m_form->frameView()->shownSlot(), m_form->slot(top));
+        QCOMPARE(onScreen(), m_form->slot(top)->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    m_form->I9->hide();
+    QCOMPARE(m_form->frameView()->shownSlot(), m_form->I5);
+    m_form->I10->show(); // the marker shows nothing
+    QCOMPARE(m_form->frameView()->shownSlot(), m_form->I5);
 }
 
 void ChallengeWindow::opensWithCountZeroTimersStoppedAndNothingSelected()

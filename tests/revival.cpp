@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
+#include "challenge/frameview.h"
 #include "fakeclock.h"
 
 #include <QKeyEvent>
@@ -75,12 +76,11 @@ void Revival::pressA(Qt::KeyboardModifiers modifiers)
 void Revival::oneRunShowsTheNineFramesATenthApartThenEmpties()
 {
     QList<QList<int>> shown;
-    QList<QWidget *> onTop;
+    QList<FrameSlot *> onTop;
     QStringList counts;
-    const QPoint centre = m_form->I1->geometry().center();
     m_clock->onSleep = [&] {
         shown << shownSlots(*m_form);
-        onTop << m_form->childAt(centre);
+        onTop << m_form->frameView()->shownSlot();
         counts << m_form->Text2->text();
     };
     QVERIFY(m_form->Text2->text().isEmpty());

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game with waits that never sleep: they poll the event queue without
+// a pause, for the benchmark to set against the real one.
+//   quorvel-busy
+
+#include "app/form2.h"
+#include "busyclock.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    Platform::prepareToolkit();
+    QApplication app(argc, argv);
+    Platform::prepareApplication();
+    BusyClock busy;
+    Clock::install(&busy);
+    Form2 menu;
+    menu.show();
+    return app.exec();
+}

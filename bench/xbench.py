@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Plays the same revivals in the game, in the naive peer and in the game
+with busy-polling waits, in one real X server, and prints what each cost:
+its CPU share while the presses play, the game/peer ratio over interleaved
+repetitions, context switches per run, and the same with a screen reader's
+AT-SPI listener attached. Started by xbench.sh.
+
+    xbench.py BUILD_DIR SECONDS_PER_PLAY REPETITIONS
+"""
+import glob
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+BUILD, SECONDS, REPS = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
+PRESS_EVERY = 1.2
+PROGRAMS = {
+    "game": os.path.join(BUILD, "quorvel"),
+    "peer": os.path.join(BUILD, "bench", "naivepeer"),
+    "busy": os.path.join(BUILD, "bench", "quorvel-busy"),
+}
+# Other builds of the game to set beside it, as XBENCH_EXTRA="name=path,...":
+# then only these, the game and the peer are played.
+EXTRA = dict(item.split("=", 1) for item in os.environ.get("XBENCH_EXTRA", "").split(",") if item)
+PROGRAMS.update(EXTRA)
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+
+def window(pid, title, timeout=20):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", f"^{title}$"],
+                           capture_output=True, text=True)
+        if r.stdout.strip():
+            return int(r.stdout.split()[0])
+        time.sleep(0.05)
+    raise RuntimeError(f"no window {title!r}")
+
+
+def client_origin(wid):
+    out = subprocess.run(["xwininfo", "-id", str(wid)], check=True, capture_output=True, text=True).stdout
+    values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+    return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+
+
+def cost(pid):
+    """CPU nanoseconds and context switches of every thread of the process."""
+    cpu = switches = 0
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(task + "/schedstat") as f:
+                cpu += int(f.read().split()[0])
+            with open(task + "/status") as f:
+                for line in f:
+                    if "ctxt_switches" in line:  # voluntary and nonvoluntary
+                        switches += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return cpu, switches
+
+
+def to_the_challenge(proc, name):
+    if name == "peer":
+        wid = window(proc.pid, "naivepeer")
+    else:
+        menu = window(proc.pid, "請按選單")
+        x, y = client_origin(menu)
+        xdo("mousemove", "--sync", str(x + 15), str(y + 8), "click", "1")   # 選單
+        time.sleep(0.4)
+        xdo("mousemove", "--sync", str(x + 45), str(y + 28), "click", "1")  # 開始
+        window(proc.pid, "姓名")
+        xdo("key", "Return")
+        wid = window(proc.pid, "Quorvel")
+    xdo("windowactivate", "--sync", str(wid))
+    xdo("mousemove", "--sync", "5", "5")  # the pointer away, as a player's hands are on the keys
+    return wid
+
+
+def play(name, screen_reader):
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    if screen_reader:
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    proc = subprocess.Popen([PROGRAMS[name]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        to_the_challenge(proc, name)
+        time.sleep(1.5)
+        cpu0, sw0 = cost(proc.pid)
+        start = time.monotonic()
+        presses = 0
+        while time.monotonic() - start < SECONDS:
+            xdo("key", "a")
+            presses += 1
+            next_at = start + presses * PRESS_EVERY
+            time.sleep(max(0.0, next_at - time.monotonic()))
+        cpu1, sw1 = cost(proc.pid)
+        wall = time.monotonic() - start
+        return {"share": (cpu1 - cpu0) / 1e9 / wall, "switches": (sw1 - sw0) / presses}
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def listener():
+    """A screen reader's ears: listens to every event the game sends."""
+    code = ("import pyatspi\n"
+            "def heard(e): pass\n"
+            "for t in ['object:', 'window:', 'focus:']: pyatspi.Registry.registerEventListener(heard, t)\n"
+            "pyatspi.Registry.start()\n")
+    proc = subprocess.Popen(["/usr/bin/python3", "-c", code], stderr=subprocess.DEVNULL)
+    time.sleep(2)
+    return proc
+
+
+def summary(values):
+    return f"{min(values):.4g} / {statistics.median(values):.4g} / {max(values):.4g}"
+
+
+def main():
+    results = {}
+    variants = [("game", False), ("peer", False), ("busy", False)]
+    if EXTRA:
+        variants = [("game", False)] + [(name, False) for name in EXTRA] + [("peer", False)]
+    reader = [("game", True), ("peer", True)]
+    for rep in range(REPS):
+        for name, sr in variants:
+            results.setdefault((name, sr), []).append(play(name, sr))
+            print(f"played {name} ({rep + 1}/{REPS}): {100 * results[(name, sr)][-1]['share']:.3f} % of a core",
+                  flush=True)
+        if EXTRA:
+            continue
+        ears = listener()
+        try:
+            for name, sr in reader:
+                results.setdefault((name, sr), []).append(play(name, sr))
+                print(f"played {name} with a screen reader ({rep + 1}/{REPS}): "
+                      f"{100 * results[(name, sr)][-1]['share']:.3f} % of a core", flush=True)
+        finally:
+            ears.kill()
+            ears.wait()
+
+    def shares(key):
+        return [100 * r["share"] for r in results[key]]
+
+    def ratios(a, b):
+        return [x["share"] / y["share"] for x, y in zip(results[a], results[b])]
+
+    print()
+    print(f"a press of A every {PRESS_EVERY} s for {SECONDS:.0f} s, {REPS} interleaved repetitions; min / median / max")
+    if EXTRA:
+        for name in EXTRA:
+            print(f"  {name} / game: {summary(ratios((name, False), ('game', False)))}   "
+                  f"{name} / peer: {summary(ratios((name, False), ('peer', False)))}")
+        print(f"  game / peer: {summary(ratios(('game', False), ('peer', False)))}")
+        return
+    for key, label in [(("game", False), "game"), (("peer", False), "naive peer"), (("busy", False), "busy polling"),
+                       (("game", True), "game, screen reader"), (("peer", True), "naive peer, screen reader")]:
+        switches = [r["switches"] for r in results[key]]
+        print(f"  {label:28} CPU % of a core: {summary(shares(key))}   context switches per run: {summary(switches)}")
+    print(f"  game / naive peer:            {summary(ratios(('game', False), ('peer', False)))}")
+    print(f"  busy polling / game:          {summary(ratios(('busy', False), ('game', False)))}")
+    print(f"  game with / without reader:   {summary(ratios(('game', True), ('game', False)))}")
+    print(f"  game / peer, both with reader: {summary(ratios(('game', True), ('peer', True)))}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The benchmark in a real X server: starts its own Xvfb with openbox and a
+# D-Bus session, as the real-window test does, and plays the game, the
+# naive peer and the busy-polling game there in turn (bench/xbench.py).
+#   bench/xbench.sh BUILD_DIR [SECONDS_PER_PLAY [REPETITIONS]]
+# Run it on an otherwise idle machine; with the defaults it takes about ten minutes.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+. "$here/../tests/xvfb.sh"
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
+on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
+start_xvfb
+openbox --sm-disable >/dev/null 2>&1 &
+openbox=$!
+on_exit 'kill $openbox 2>/dev/null; wait $openbox 2>/dev/null'
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+dbus-run-session -- /usr/bin/python3 "$here/xbench.py" "$build" "${2:-30}" "${3:-3}" \
+    2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)

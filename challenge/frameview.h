@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef FRAMEVIEW_H
+#define FRAMEVIEW_H
+
+#include <QList>
+#include <QWidget>
+
+class FrameSlot;
+
+// The frame area on screen: always shown, it paints the picture of the
+// topmost visible slot, or the window's background when none is visible.
+// A new frame is one small repaint; no widget is shown or hidden, so the
+// toolkit neither asks the X server where the pointer is nor tells a
+// screen reader that something appeared.
+class FrameView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FrameView(QWidget *parent = nullptr);
+
+    // Slots added later lie above those added earlier.
+    void addSlot(FrameSlot *slot);
+    // The slot whose picture is on screen, or nullptr.
+    FrameSlot *shownSlot() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void slotChanged();
+
+    QList<FrameSlot *> m_slots;
+    FrameSlot *m_shown = nullptr;
+};
+
+#endif
