@@ -221,14 +221,23 @@ class PopupEvents:
     reader hears of each as it is shown."""
     def __init__(self):
         self.shown = []
+        self.others = 0  # anything else shown or hidden
         pyatspi.Registry.registerEventListener(self._heard, "object:state-changed:showing")
 
     def _heard(self, event):
         try:
-            if event.detail1 and event.source.getRole() == pyatspi.ROLE_POPUP_MENU:
-                self.shown.append(event.source)
+            if event.source.getRole() == pyatspi.ROLE_POPUP_MENU:
+                if event.detail1:
+                    self.shown.append(event.source)
+            else:
+                self.others += 1
         except Exception:
-            pass
+            self.others += 1
+
+    def pump(self):
+        for _ in range(200):
+            if not GLib.MainContext.default().iteration(False):
+                break
 
     def next(self, timeout=5):
         def look():
@@ -396,8 +405,11 @@ def full_session():
             game.focus(challenge)
         context_menus()
 
-        @step("one press of A plays the frames, then empties the area and counts 1 in red")
+        @step("one press of A plays the frames, then empties the area and counts 1 in red, "
+              "and a screen reader hears of no frame")
         def one_press():
+            POPUPS.pump()
+            POPUPS.others = 0
             game.key("a")
             time.sleep(0.45)
             check(share(frame_area(game, challenge), green) > 0.5, "no green frame area during the run")
@@ -406,6 +418,9 @@ def full_session():
             check(share(frame_area(game, challenge), green) < 0.02, "frame area not empty after the run")
             box = count_box(game, challenge)
             check(share(box, red) * len(box) // 3 >= 10, "no red digits in the count box")
+            time.sleep(0.3)
+            POPUPS.pump()
+            check(POPUPS.others == 0, f"{POPUPS.others} things shown or hidden during one run")
         one_press()
 
         @step("two quick presses add two")
