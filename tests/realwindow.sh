@@ -12,11 +12,5 @@ export XDG_RUNTIME_DIR NO_AT_BRIDGE=0
 export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
 on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
 start_xvfb
-openbox --sm-disable >/dev/null 2>&1 &
-openbox=$!
-on_exit 'kill $openbox 2>/dev/null; wait $openbox 2>/dev/null'
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_openbox
 dbus-run-session -- /usr/bin/python3 "$here/realwindow.py" "$1" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)

@@ -26,6 +26,21 @@ start_xvfb() {
     export DISPLAY=":$number"
 }
 
+# Starts the openbox window manager on that display, with its settings in
+# XDG_CONFIG_HOME and XDG_CACHE_HOME, and waits until it manages windows.
+start_openbox() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    OPENBOX_PID=$!
+    on_exit 'kill $OPENBOX_PID 2>/dev/null; wait $OPENBOX_PID 2>/dev/null'
+    local _
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start" >&2
+    return 1
+}
+
 stop_xvfb() {
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=
