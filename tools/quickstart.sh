@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Quick start on Debian 12, as root or through sudo:
+# Quick start on Debian 12 or 13, as root or through sudo:
 #   bash tools/quickstart.sh play      installs what the game needs, builds it and starts it
 #   bash tools/quickstart.sh test      installs what the tests need, builds everything and
 #                                      runs every test, plainly and again under the sanitizers
@@ -22,9 +22,9 @@ if [ "$mode" = play ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ];
     exit 1
 fi
 
-# To build and run the game; Qt draws its own menus and dialogs in Chinese
-# only with its translations.
-packages=(g++ cmake make qt6-base-dev libxcb1-dev fonts-arphic-uming qt6-translations-l10n)
+# To build and run the game, on X11 or natively on Wayland; Qt draws its own
+# menus and dialogs in Chinese only with its translations.
+packages=(g++ cmake make qt6-base-dev libxcb1-dev qt6-wayland fonts-arphic-uming qt6-translations-l10n)
 # The package: dpkg-buildflags and dpkg-shlibdeps; CPack asks file what a binary is.
 packaging=(dpkg-dev file)
 case "$mode" in
@@ -33,6 +33,8 @@ case "$mode" in
         packages+=("${packaging[@]}" lintian desktop-file-utils appstream
                    xvfb xauth openbox xdotool x11-utils xclip imagemagick
                    dbus at-spi2-core python3 python3-pyatspi python3-xlib
+                   # The play-through on a Wayland compositor.
+                   sway wtype grim procps
                    # LeakSanitizer tells glibc's own thread-local blocks from
                    # leaks only by their symbols.
                    libc6-dbg) ;;
