@@ -34,8 +34,10 @@ say "checking the package $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for need in fonts-arphic-uming qt6-qpa-plugins qt6-wayland qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
-    grep -qxF "$need" <<<"$names" || fail "Depends lacks $need"
+# Debian 13 names the Qt core library for its 64-bit time ABI.
+for need in fonts-arphic-uming qt6-qpa-plugins qt6-wayland qt6-translations-l10n libqt6widgets6 libqt6gui6 \
+        'libqt6core6(t64)?' libc6 libstdc++6; do
+    grep -qxE "$need" <<<"$names" || fail "Depends lacks $need"
 done
 
 expected="./usr/games/quorvel

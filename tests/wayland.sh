@@ -40,12 +40,20 @@ chown -R "$user:" "$work"
 status=0
 setpriv --reuid "$user" --regid "$user" --init-groups "${run[@]}" || status=$?
 [ -z "${QUORVEL_SHOTS:-}" ] || { mkdir -p "$QUORVEL_SHOTS"; cp "$work"/shots/* "$QUORVEL_SHOTS"/; }
-# Whatever the D-Bus session started on demand ends with it; nothing else may stay.
+# Whatever the D-Bus session started on demand ends with it; nothing else of
+# this run may stay. The run's processes are told by their runtime folder,
+# since another run elsewhere may have a user of the same number.
 sleep 0.5
-left=$(ps -u "$user" -o pid=,stat=,args= | awk '$2 !~ /^Z/') || true
-if [ -n "$left" ]; then
-    echo "FAIL!  : left running after the play-through:"$'\n'"$left" >&2
-    pkill -KILL -u "$user" || true
+left=()
+for proc in /proc/[0-9]*; do
+    [ "$(stat -c %U "$proc" 2>/dev/null)" = "$user" ] || continue
+    { tr "\\0" "\\n" <"$proc/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$work/runtime" || continue
+    left+=("${proc#/proc/}")
+done
+if [ ${#left[@]} -gt 0 ]; then
+    echo "FAIL!  : left running after the play-through:" >&2
+    ps -o pid=,stat=,args= -p "$(IFS=,; echo "${left[*]}")" >&2 || true
+    kill -KILL "${left[@]}" 2>/dev/null || true
     status=1
 fi
 exit $status
