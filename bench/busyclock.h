@@ -9,7 +9,7 @@
 class BusyClock : public SystemClock
 {
 public:
-    void waitForEvents(int) override {}
+    void sleepAndDispatch(int) override {}
 };
 
 #endif

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Platform::prepareApplication();
     BusyClock busy;
-    Clock::install(&busy);
+    const Clock::Override use(busy);
     Form2 menu;
     menu.show();
     return app.exec();

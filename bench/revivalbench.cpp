@@ -133,7 +133,7 @@ void pressA(QWindow *window)
 
 Figures play(Clock *clock)
 {
-    Clock::install(clock);
+    const Clock::Override use(*clock);
     Form1 form;
     form.show();
     QCoreApplication::processEvents();
@@ -201,7 +201,6 @@ Figures play(Clock *clock)
     }
     figures.stackPerLevel = Summary::of(perLevel).median;
     figures.count = form.reviveCount();
-    Clock::install(nullptr);
     return figures;
 }
 

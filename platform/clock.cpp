@@ -3,16 +3,22 @@
 #include "platform/systemclock.h"
 
 namespace {
-Clock *installed = nullptr;
+Clock *overridden = nullptr;
 }
 
 Clock &Clock::current()
 {
     static SystemClock system;
-    return installed ? *installed : system;
+    return overridden ? *overridden : system;
 }
 
-void Clock::install(Clock *clock)
+Clock::Override::Override(Clock &clock)
+    : m_previous(overridden)
 {
-    installed = clock;
+    overridden = &clock;
+}
+
+Clock::Override::~Override()
+{
+    overridden = m_previous;
 }

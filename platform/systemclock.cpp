@@ -20,7 +20,7 @@ quint32 SystemClock::tickCount() const
     return quint32(ms); // keeps the low 32 bits, so it wraps like a 32-bit counter
 }
 
-void SystemClock::waitForEvents(int timeoutMs)
+void SystemClock::sleepAndDispatch(int timeoutMs)
 {
     QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
     if (!dispatcher)

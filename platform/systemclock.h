@@ -12,7 +12,7 @@ class SystemClock : public Clock
 public:
     double secondsSinceMidnight() const override;
     quint32 tickCount() const override;
-    void waitForEvents(int timeoutMs) override;
+    void sleepAndDispatch(int timeoutMs) override;
 
 private:
     // The wake-up timer's ticks need somewhere harmless to land.

@@ -9,16 +9,6 @@ namespace {
 constexpr qint64 msPerDay = 86400000;
 }
 
-FakeClock::FakeClock()
-{
-    Clock::install(this);
-}
-
-FakeClock::~FakeClock()
-{
-    Clock::install(nullptr);
-}
-
 void FakeClock::setTimeOfDay(int hours, int minutes, int seconds, int ms)
 {
     m_dayMs = ((hours * 60 + minutes) * 60 + seconds) * qint64(1000) + ms;
@@ -46,7 +36,7 @@ void FakeClock::runDue()
     }
 }
 
-void FakeClock::waitForEvents(int timeoutMs)
+void FakeClock::sleepAndDispatch(int timeoutMs)
 {
     ++m_sleeps;
     if (onSleep)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef FAKECLOCK_H
-#define FAKECLOCK_H
+#ifndef QUORVEL_FAKECLOCK_H
+#define QUORVEL_FAKECLOCK_H
 
 #include "platform/clock.h"
 
@@ -12,16 +12,15 @@
 // A clock that only moves when a wait sleeps on it. A sleep jumps straight
 // to its deadline (or to the next scheduled action, or by at most maxStep),
 // runs what fell due, then dispatches pending events as the real sleep would.
-// Installs itself for as long as it lives.
+// The current clock for as long as it lives.
 class FakeClock : public Clock
 {
 public:
-    FakeClock();
-    ~FakeClock() override;
+    FakeClock() = default;
 
     double secondsSinceMidnight() const override { return m_dayMs / 1000.0; }
     quint32 tickCount() const override { return m_ticks; }
-    void waitForEvents(int timeoutMs) override;
+    void sleepAndDispatch(int timeoutMs) override;
 
     void setTimeOfDay(int hours, int minutes, int seconds, int ms = 0);
     void setTickCount(quint32 ticks) { m_ticks = ticks; }
@@ -45,6 +44,7 @@ private:
     qint64 m_maxStep = 0;
     int m_sleeps = 0;
     std::multimap<qint64, std::function<void()>> m_actions;
+    const Clock::Override m_override{*this};
 };
 
 #endif

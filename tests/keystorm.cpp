@@ -113,7 +113,7 @@ void KeyStorm::stormOfPressesClicksAndTicks()
     }
     QTest::keyClick(window, Qt::Key_A);
     while (posted < totalPresses || counter.presses < totalPresses + 1)
-        clock.waitForEvents(10); // let the rest of the queue drain at top level
+        clock.sleepAndDispatch(10); // let the rest of the queue drain at top level
     for (Timer *timer : timers) { // any countdown still armed gets its tick
         if (timer->isRunning()) {
             QTimerEvent tick(timer->timerId());

@@ -36,6 +36,7 @@ class PumpingWaits : public QObject
     Q_OBJECT
 
 private slots:
+    void clockOverridesNestAndRestoreTheOneBefore();
     void waitSecondsReturnsAtFirstReadingPastTheLimit_data();
     void waitSecondsReturnsAtFirstReadingPastTheLimit();
     void waitSecondsSleepsOnceToItsDeadline();
@@ -193,6 +194,20 @@ void PumpingWaits::waitOverrunByANestedHandlerReturnsAtOnce()
     QCOMPARE(clock.elapsedMs(), nestedEndsAtMs);
 }
 
+void PumpingWaits::clockOverridesNestAndRestoreTheOneBefore()
+{
+    Clock &system = Clock::current();
+    {
+        FakeClock outer;
+        {
+            FakeClock inner;
+            QCOMPARE(&Clock::current(), &inner);
+        }
+        QCOMPARE(&Clock::current(), &outer);
+    }
+    QCOMPARE(&Clock::current(), &system);
+}
+
 void PumpingWaits::systemClockSleepWakesForAnEventFromAnotherThread()
 {
     SystemClock clock;
@@ -201,7 +216,7 @@ void PumpingWaits::systemClockSleepWakesForAnEventFromAnotherThread()
     poster->start();
     // With nothing to wake it this would sleep a minute and the test time out.
     while (receiver.received == 0)
-        clock.waitForEvents(60000);
+        clock.sleepAndDispatch(60000);
     poster->wait();
     QCOMPARE(receiver.received, 1);
 }
@@ -212,7 +227,7 @@ void PumpingWaits::systemClockSleepDispatchesTimerTicks()
     int ticks = 0;
     QTimer::singleShot(0, [&] { ++ticks; });
     while (ticks == 0)
-        clock.waitForEvents(60000);
+        clock.sleepAndDispatch(60000);
     QCOMPARE(ticks, 1);
 }
 

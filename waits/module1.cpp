@@ -45,7 +45,7 @@ void WaitWholeSeconds(qint32 seconds)
         if (elapsed >= seconds)
             return;
         Platform::PumpEvents();
-        clock.waitForEvents(msUntilNextWholeSecond(clock));
+        clock.sleepAndDispatch(msUntilNextWholeSecond(clock));
     }
 }
 
@@ -61,7 +61,7 @@ void WaitSeconds(float seconds)
         if (!(limit > double(elapsed)))
             return;
         const double remaining = std::min(std::ceil(limit - double(elapsed)), longestSleepMs);
-        clock.waitForEvents(int(remaining));
+        clock.sleepAndDispatch(int(remaining));
     }
 }
 
