@@ -2,7 +2,9 @@
 #include "app/form2.h"
 
 #include "challenge/form1.h"
-#include "platform/platform.h"
+#include "platform/application.h"
+#include "platform/clocktext.h"
+#include "platform/runtime.h"
 #include "platform/timer.h"
 #include "platform/windowmanager.h"
 
@@ -39,7 +41,7 @@ Form2::Form2(QWidget *parent)
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("請按選單"));
-    setFont(Platform::mingFont(9));
+    setFont(Platform::mingFont(Platform::DialogFontPoints));
 
     A = menuBar()->addMenu(QStringLiteral("選單"));
     s = A->addAction(QStringLiteral("開始"));
@@ -56,6 +58,7 @@ Form2::Form2(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     Text1 = new QLineEdit(client);
+    Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twips(3480), twips(2520), twips(1215), twips(375));
     Text1->setAccessibleName(QStringLiteral("現在時間"));
     Text1->hide();
@@ -72,13 +75,12 @@ Form2::Form2(QWidget *parent)
     centre(QMargins());
 }
 
-void Form2::centre(const QMargins &frame)
+void Form2::centre(const QMargins &deviceFrame)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect outer = QRect(QPoint(0, 0), size()).marginsAdded(frame);
-        outer.moveCenter(screen->availableGeometry().center());
-        move(outer.topLeft() + QPoint(frame.left(), frame.top()));
-    }
+    // The part of the screen that panels leave free.
+    if (const QScreen *screen = this->screen())
+        move(WindowManager::centredClientPosition(size(), deviceFrame, devicePixelRatio(),
+                                                  screen->availableGeometry()));
 }
 
 void Form2::showEvent(QShowEvent *event)
@@ -92,7 +94,7 @@ void Form2::showEvent(QShowEvent *event)
             WindowManager::allowCloseOnly(window);
             const QMargins frame = WindowManager::frameExtents(window);
             if (!frame.isNull())
-                centre(frame / window->devicePixelRatio());
+                centre(frame);
         }
     }
     QMainWindow::showEvent(event);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef FORM2_H
-#define FORM2_H
+#ifndef QUORVEL_FORM2_H
+#define QUORVEL_FORM2_H
 
 #include <QMainWindow>
 
@@ -31,18 +31,20 @@ public:
     void ov_Click();
     void Timer1_Timer();
 
-    QMenu *A;
-    QAction *s, *T, *ov;
-    QLineEdit *Text1;
-    Timer *Timer1;
+    QMenu *A;          // 選單, the one menu
+    QAction *s;        // 開始: asks for the name, opens the challenge window
+    QAction *T;        // 現在時間: reveals the clock
+    QAction *ov;       // 結束: ends the program
+    QLineEdit *Text1;  // the clock, hidden until revealed
+    Timer *Timer1;     // ticks the clock every second
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Centres the window with a frame of this size around it.
-    void centre(const QMargins &frame);
+    // Centres the window with a frame of this size, in device pixels, around it.
+    void centre(const QMargins &deviceFrame);
 
     bool m_placed = false;
     std::unique_ptr<Form1> m_form1;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
 
-#include "platform/platform.h"
+#include "challenge/frameview.h"
+#include "platform/application.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     Platform::prepareToolkit();
     QApplication app(argc, argv);
     Platform::prepareApplication();
+    FrameView::installAccessibility();
     Form2 menu;
     menu.show();
     return app.exec();

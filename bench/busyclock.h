@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef BUSYCLOCK_H
-#define BUSYCLOCK_H
+#ifndef QUORVEL_BUSYCLOCK_H
+#define QUORVEL_BUSYCLOCK_H
 
 #include "platform/systemclock.h"
 

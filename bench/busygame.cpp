@@ -6,7 +6,8 @@
 #include "app/form2.h"
 #include "busyclock.h"
 #include "platform/clock.h"
-#include "platform/platform.h"
+#include "challenge/frameview.h"
+#include "platform/application.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     Platform::prepareToolkit();
     QApplication app(argc, argv);
     Platform::prepareApplication();
+    FrameView::installAccessibility();
     BusyClock busy;
     const Clock::Override use(busy);
     Form2 menu;

@@ -103,7 +103,7 @@ public:
         if (!recording)
             return;
         if (visible && slot != m_form->I10) {
-            if (slot == m_form->I1)
+            if (slot == m_form->slot(1))
                 runStart = now;
             else
                 frameIntervals.push_back(msSince(lastFrame, now));

@@ -3,7 +3,8 @@
 
 #include "challenge/frameslot.h"
 #include "challenge/frameview.h"
-#include "platform/platform.h"
+#include "platform/application.h"
+#include "platform/runtime.h"
 #include "platform/timer.h"
 #include "waits/module1.h"
 
@@ -81,12 +82,6 @@ QPixmap framePicture(int n)
     return picture;
 }
 
-FrameSlot *makeSlot(QObject *parent, const char *name, const QPixmap &picture, int left, int top, int width,
-                    int height)
-{
-    return named(new FrameSlot(picture, QRect(twips(left), twips(top), twips(width), twips(height)), parent), name);
-}
-
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -102,7 +97,7 @@ Form1::Form1(QWidget *parent)
     ReviveCount = 0;
 
     setWindowTitle(QStringLiteral("Quorvel"));
-    setFont(Platform::mingFont(9));
+    setFont(Platform::mingFont(Platform::DialogFontPoints));
     resize(twips(12765), twips(10995));
 
     const QFont banner = Platform::mingFont(72, true);
@@ -136,15 +131,12 @@ Form1::Form1(QWidget *parent)
     // One view shows the nine slots; slots added later lie above, so I9 is on top.
     m_frameView = named(new FrameView(this), "frameView");
     place(m_frameView, 1920, 6120, 2400, 1800);
-    static const char *const slotNames[] = {"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10"};
-    for (int n = 0; n < 9; ++n) {
-        m_slots[n] = makeSlot(this, slotNames[n], framePicture(n + 1), 1920, 6120, 2400, 1800);
+    for (int n = 0; n < FrameCount; ++n) {
+        m_slots[n] = named(new FrameSlot(framePicture(n + 1), this), qPrintable(QStringLiteral("I%1").arg(n + 1)));
         m_frameView->addSlot(m_slots[n]);
     }
     // The marker shows nothing: only its visibility counts.
-    m_slots[9] = makeSlot(this, slotNames[9], QPixmap(), 360, 6240, 1215, 1455);
-    I1 = m_slots[0]; I2 = m_slots[1]; I3 = m_slots[2]; I4 = m_slots[3]; I5 = m_slots[4];
-    I6 = m_slots[5]; I7 = m_slots[6]; I8 = m_slots[7]; I9 = m_slots[8]; I10 = m_slots[9];
+    I10 = m_slots[9] = named(new FrameSlot(QPixmap(), this), "I10");
 
     Command2 = makeButton(this, "Command2", QStringLiteral("在壹次讓Quorvel^^"), 8280, 6360, 2655, 1455);
     Command1 = makeButton(this, "Command1", QStringLiteral("結束"), 8400, 8160, 2295, 1455);
@@ -221,9 +213,9 @@ void Form1::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
 
 void Form1::revive()
 {
-    for (int n = 0; n < 9; ++n) {
+    for (int n = 0; n < FrameCount; ++n) {
         m_slots[n]->show();
-        Module1::WaitSeconds(0.1f);
+        Module1::WaitSeconds(FrameSeconds);
     }
     I10->show();
     if (ReviveCount < MaxReviveCount)
@@ -238,52 +230,50 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
-    for (int n = 0; n < 9; ++n)
+    for (int n = 0; n < FrameCount; ++n)
         m_slots[n]->hide();
 }
 
+const std::array<Form1::Challenge, 3> Form1::Challenges = {{
+    {&Form1::Option1, &Form1::Timer1, 5, {&Form1::Option2, &Form1::Option3}},
+    {&Form1::Option2, &Form1::Timer2, 10, {&Form1::Option1, &Form1::Option3}},
+    {&Form1::Option3, &Form1::Timer3, 15, {&Form1::Option2, &Form1::Option1}},
+}};
+
 void Form1::Command3_Click()
 {
-    if (Option1->isChecked()) {
-        Timer1->setInterval(1000);
-        Option2->hide();
-        Option3->hide();
-    }
-    if (Option2->isChecked()) {
-        Timer2->setInterval(1000);
-        Option1->hide();
-        Option3->hide();
-    }
-    if (Option3->isChecked()) {
-        Timer3->setInterval(1000);
-        Option2->hide();
-        Option1->hide();
+    for (const Challenge &challenge : Challenges) {
+        if ((this->*challenge.option)->isChecked()) {
+            (this->*challenge.timer)->setInterval(ArmingIntervalMs);
+            for (QRadioButton *Form1::*other : challenge.others)
+                (this->*other)->hide();
+        }
     }
 }
 
 void Form1::Timer1_Timer()
 {
-    countDown(Timer1, 5, Option2, Option3);
+    countDown(Challenges[0]);
 }
 
 void Form1::Timer2_Timer()
 {
-    countDown(Timer2, 10, Option1, Option3);
+    countDown(Challenges[1]);
 }
 
 void Form1::Timer3_Timer()
 {
-    countDown(Timer3, 15, Option2, Option1);
+    countDown(Challenges[2]);
 }
 
-void Form1::countDown(Timer *timer, int length, QRadioButton *hidden1, QRadioButton *hidden2)
+void Form1::countDown(const Challenge &challenge)
 {
-    for (int n = length; n >= 1; --n) {
+    for (int n = challenge.seconds; n >= 1; --n) {
         Text1->setText(QString::number(n));
         Module1::WaitWholeSeconds(1);
     }
     Text1->setText(QStringLiteral("0"));
-    hidden1->show();
-    hidden2->show();
-    timer->setInterval(0);
+    for (QRadioButton *Form1::*other : challenge.others)
+        (this->*other)->show();
+    (this->*challenge.timer)->setInterval(0);
 }

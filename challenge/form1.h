@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef FORM1_H
-#define FORM1_H
+#ifndef QUORVEL_FORM1_H
+#define QUORVEL_FORM1_H
 
 #include "challenge/frameslot.h"
 
@@ -28,6 +28,11 @@ public:
     // Presses that arrive while this many runs are already nested start no
     // run: held-down keys would otherwise grow the stack without end.
     static constexpr int MaxRunDepth = 256;
+    // A revival: this many pictures, each up for this long.
+    static constexpr int FrameCount = 9;
+    static constexpr float FrameSeconds = 0.1f;
+    // What 開始 sets a countdown's timer to; its first tick starts the count.
+    static constexpr int ArmingIntervalMs = 1000;
 
     explicit Form1(QWidget *parent = nullptr);
 
@@ -46,13 +51,25 @@ public:
     void Timer2_Timer();
     void Timer3_Timer();
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
-    QLineEdit *Text1, *Text2;
-    QGroupBox *Frame1;
-    QRadioButton *Option1, *Option2, *Option3;
-    QPushButton *Command1, *Command2, *Command3;
-    FrameSlot *I1, *I2, *I3, *I4, *I5, *I6, *I7, *I8, *I9, *I10;
-    Timer *Timer1, *Timer2, *Timer3;
+    QLabel *Label1;   // the yellow banner
+    QLabel *Label2;   // "the corpse below waits for you"
+    QLabel *Label3;   // the red instruction: press A
+    QLabel *Label4;   // caption of Text1
+    QLabel *Label5;   // caption of Text2
+    QLabel *Label6;   // "times" after Text2
+    QLabel *Label7;   // the challenger's name
+    QLabel *Label8;   // caption of Label7
+    QLineEdit *Text1; // the countdown's seconds
+    QLineEdit *Text2; // the revival count, in red
+    QGroupBox *Frame1;          // the challenge lengths and their start button
+    QRadioButton *Option1;      // 5 seconds
+    QRadioButton *Option2;      // 10 seconds
+    QRadioButton *Option3;      // 15 seconds
+    QPushButton *Command1;      // ends the program
+    QPushButton *Command2;      // hides the frames of a run in progress
+    QPushButton *Command3;      // starts the chosen countdown
+    FrameSlot *I10;             // the marker a finished run shows
+    Timer *Timer1, *Timer2, *Timer3; // the 5, 10 and 15 second countdowns
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,8 +77,19 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // One challenge length: its option, its timer, its seconds, and the
+    // other two options, hidden while it counts down.
+    struct Challenge
+    {
+        QRadioButton *Form1::*option;
+        Timer *Form1::*timer;
+        int seconds;
+        QRadioButton *Form1::*others[2];
+    };
+    static const std::array<Challenge, 3> Challenges;
+
     void revive();
-    void countDown(Timer *timer, int length, QRadioButton *hidden1, QRadioButton *hidden2);
+    void countDown(const Challenge &challenge);
 
     qint16 ReviveCount = 0;
     int m_runDepth = 0;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/frameslot.h"
 
-FrameSlot::FrameSlot(const QPixmap &picture, const QRect &geometry, QObject *parent)
+FrameSlot::FrameSlot(const QPixmap &picture, QObject *parent)
     : QObject(parent)
     , m_picture(picture)
-    , m_geometry(geometry)
 {
 }
 

@@ -22,14 +22,14 @@ QAccessibleInterface *accessibleFrameView(const QString &className, QObject *obj
 
 }
 
+void FrameView::installAccessibility()
+{
+    QAccessible::installFactory(accessibleFrameView);
+}
+
 FrameView::FrameView(QWidget *parent)
     : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleFrameView);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
     // Every pixel is painted here, so Qt need not paint what lies behind.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("屍體"));

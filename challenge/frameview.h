@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef FRAMEVIEW_H
-#define FRAMEVIEW_H
+#ifndef QUORVEL_FRAMEVIEW_H
+#define QUORVEL_FRAMEVIEW_H
 
 #include <QList>
 #include <QWidget>
@@ -17,6 +17,9 @@ class FrameView : public QWidget
     Q_OBJECT
 
 public:
+    // Makes every frame view one picture to a screen reader. Once, at start.
+    static void installAccessibility();
+
     explicit FrameView(QWidget *parent = nullptr);
 
     // Slots added later lie above those added earlier.

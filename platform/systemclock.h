@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef SYSTEMCLOCK_H
-#define SYSTEMCLOCK_H
+#ifndef QUORVEL_SYSTEMCLOCK_H
+#define QUORVEL_SYSTEMCLOCK_H
 
 #include "platform/clock.h"
 

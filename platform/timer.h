@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef TIMER_H
-#define TIMER_H
+#ifndef QUORVEL_TIMER_H
+#define QUORVEL_TIMER_H
 
 #include <QBasicTimer>
 #include <QObject>

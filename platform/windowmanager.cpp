@@ -1,106 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/windowmanager.h"
 
-#include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <QThread>
-#include <QWindow>
+namespace WindowManager {
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-xcb_connection_t *connection()
+QPoint centredClientPosition(QSize client, QMargins deviceFrame, qreal devicePixelRatio, QRect available)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    const QMargins frame = devicePixelRatio > 0 ? deviceFrame / devicePixelRatio : deviceFrame;
+    const QSize outer = client.grownBy(frame);
+    return {available.x() + (available.width() - outer.width()) / 2 + frame.left(),
+            available.y() + (available.height() - outer.height()) / 2 + frame.top()};
 }
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
-// The 32-bit values of a window property, at most count of them.
-QList<quint32> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 count)
-{
-    QList<quint32> values;
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, count), nullptr);
-    if (reply && reply->format == 32) {
-        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
-xcb_window_t rootOf(xcb_connection_t *c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
-// The Motif hints: flags, functions, decorations, input mode, status.
-constexpr quint32 hintsFunctions = 1;
-constexpr quint32 functionClose = 0x20;
-
-}
-
-void WindowManager::allowCloseOnly(QWindow *window)
-{
-    xcb_connection_t *c = connection();
-    if (!c || !window)
-        return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t hintsAtom = atom(c, "_MOTIF_WM_HINTS");
-    // Keep the decorations Qt asked for (title bar, close box); change only
-    // what the user may do with the window.
-    QList<quint32> hints = property(c, id, hintsAtom, hintsAtom, 5);
-    hints.resize(5);
-    hints[0] |= hintsFunctions;
-    hints[1] = functionClose;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, hintsAtom, hintsAtom, 32, 5, hints.constData());
-    xcb_flush(c);
-}
-
-QMargins WindowManager::frameExtents(QWindow *window)
-{
-    xcb_connection_t *c = connection();
-    if (!c || !window)
-        return {};
-    const xcb_window_t root = rootOf(c);
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const QList<quint32> supported = property(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
-    if (!supported.contains(request))
-        return {};
-
-    const xcb_window_t id = xcb_window_t(window->winId());
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(c);
-
-    // A window manager answers at once; this runs once, before the window
-    // is first shown, so a short bounded wait is the price of no jump.
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    const QDeadlineTimer deadline(500);
-    for (;;) {
-        const QList<quint32> e = property(c, id, extents, XCB_ATOM_CARDINAL, 4);
-        if (e.size() == 4)
-            return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])); // left, right, top, bottom
-        if (deadline.hasExpired())
-            return {};
-        QThread::msleep(2);
-    }
 }

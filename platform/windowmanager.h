@@ -1,24 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef WINDOWMANAGER_H
-#define WINDOWMANAGER_H
+#ifndef QUORVEL_WINDOWMANAGER_H
+#define QUORVEL_WINDOWMANAGER_H
 
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QWindow;
 
-// What Qt cannot ask of an X11 window manager for a window of its own.
-// Elsewhere (Wayland, offscreen) each of these does nothing.
-class WindowManager
-{
-public:
-    // Lets the user close the window but not move or resize it. Call it
-    // once the native window exists and before it is shown: Qt writes these
-    // hints only when the window's flags change.
-    static void allowCloseOnly(QWindow *window);
+// What Qt cannot ask of a window manager for a window of its own. Only an
+// X11 window manager can be asked; elsewhere (Wayland, offscreen, a build
+// without X11) the requests do nothing.
+namespace WindowManager {
 
-    // The frame the window manager will put around the window, asked for
-    // before the window is shown; empty when no window manager answers.
-    static QMargins frameExtents(QWindow *window);
-};
+// How long a window manager may take to say how big its frame will be.
+constexpr int FrameExtentsWaitMs = 500;
+
+// Lets the user close the window but not move or resize it. Call it
+// once the native window exists and before it is shown: Qt writes these
+// hints only when the window's flags change.
+void allowCloseOnly(QWindow *window);
+
+// The frame the window manager will put around the window, in device
+// pixels, asked for before the window is shown; empty when none answers.
+QMargins frameExtents(QWindow *window);
+
+// Where the client area of the given size goes so that it is centred,
+// frame and all, in the available area; the frame is in device pixels at
+// the given ratio, everything else in Qt's own pixels.
+QPoint centredClientPosition(QSize client, QMargins deviceFrame, qreal devicePixelRatio, QRect available);
+
+}
 
 #endif

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
 #include "challenge/form1.h"
-#include "fakeclock.h"
+#include "challenge/frameview.h"
+#include "challengefixture.h"
 
 #include <QAccessible>
 #include <QGroupBox>
@@ -26,9 +27,9 @@ class Accessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FrameView::installAccessibility(); }
     void controlsAreNamedInChinese_data();
     void controlsAreNamedInChinese();
-    void focusFollowsTheLayoutOrder();
     void countIsReadableAfterEachRevival();
     void frameAreaIsOnePictureThatAFrameChangeDoesNotAnnounce();
 };
@@ -48,6 +49,7 @@ void Accessibility::controlsAreNamedInChinese_data()
     QTest::newRow("group box") << "Frame1" << "挑戰時間選擇";
     QTest::newRow("name caption") << "Label8" << "今日挑戰著：";
     QTest::newRow("frame area") << "frameView" << "屍體";
+    QTest::newRow("menu window's clock") << "Form2.Text1" << "現在時間";
 }
 
 void Accessibility::controlsAreNamedInChinese()
@@ -55,32 +57,19 @@ void Accessibility::controlsAreNamedInChinese()
     QFETCH(QString, control);
     QFETCH(QString, name);
     Form1 form;
-    QCOMPARE(accessibleName(form.findChild<QWidget *>(control)), name);
-}
-
-void Accessibility::focusFollowsTheLayoutOrder()
-{
     Form2 menu;
-    QCOMPARE(accessibleName(menu.Text1), QStringLiteral("現在時間"));
-
-    Form1 form;
-    QStringList order;
-    QWidget *w = form.Command1;
-    do {
-        if (w->focusPolicy() & Qt::TabFocus)
-            order << accessibleName(w);
-        w = w->nextInFocusChain();
-    } while (w != form.Command1);
-    QCOMPARE(order, (QStringList{"結束", "在壹次讓Quorvel^^", "時間", "5秒鐘", "10秒鐘", "15秒鐘", "開始",
-                                 "你已經復活"}));
+    QWidget *widget = control.startsWith(QLatin1String("Form2."))
+                          ? menu.findChild<QWidget *>(control.mid(6))
+                          : form.findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QCOMPARE(accessibleName(widget), name);
 }
 
 void Accessibility::countIsReadableAfterEachRevival()
 {
-    FakeClock clock;
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ChallengeFixture game;
+    Form1 &form = game.form;
+    QVERIFY(game.show());
     QAccessibleInterface *count = QAccessible::queryAccessibleInterface(form.Text2);
     QCOMPARE(count->text(QAccessible::Value), QString());
     for (const QString &expected : {QStringLiteral("1"), QStringLiteral("2")}) {
@@ -92,10 +81,9 @@ void Accessibility::countIsReadableAfterEachRevival()
 
 void Accessibility::frameAreaIsOnePictureThatAFrameChangeDoesNotAnnounce()
 {
-    FakeClock clock;
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ChallengeFixture game;
+    Form1 &form = game.form;
+    QVERIFY(game.show());
     QAccessibleInterface *frames = QAccessible::queryAccessibleInterface(form.findChild<QWidget *>("frameView"));
     QCOMPARE(frames->role(), QAccessible::Graphic);
     // A screen reader hears of a widget shown or hidden; a run shows and

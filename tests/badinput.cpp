@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
 #include "challenge/form1.h"
-#include "fakeclock.h"
+#include "challenge/frameview.h"
+#include "challengefixture.h"
+#include "testhelpers.h"
 #include "platform/timer.h"
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimerEvent>
 #include <QtTest>
 
 class BadInput : public QObject
@@ -45,9 +46,7 @@ void BadInput::strangeNamesAreShownLiterally()
     Form2 menu;
     menu.show();
     QString given;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    TestHelpers::whenNameDialogOpens([&](QInputDialog *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>();
         edit->selectAll();
         edit->insert(pasted); // as a paste would
@@ -65,11 +64,11 @@ void BadInput::strangeNamesAreShownLiterally()
 
 void BadInput::typingIntoTheBoxesDuringRunsAndCountdowns()
 {
-    FakeClock clock;
+    ChallengeFixture game;
+    FakeClock &clock = game.clock;
+    Form1 &form = game.form;
     clock.setTimeOfDay(9, 0, 0, 500);
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(game.show());
     QWindow *window = form.windowHandle();
     form.Option1->click();
     form.Command3->click();
@@ -83,34 +82,43 @@ void BadInput::typingIntoTheBoxesDuringRunsAndCountdowns()
     clock.after(700, [&] { typeInto(form.Text2, QStringLiteral("99")); });    // still inside it
     clock.after(2500, [&] { typeInto(form.Text2, QStringLiteral("q")); });    // between runs
     clock.after(3000, [&] { typeInto(form.Text1, QStringLiteral("1234567890123")); });
-    QTimerEvent tick(form.Timer1->timerId());
-    QCoreApplication::sendEvent(form.Timer1, &tick);
+    TestHelpers::tick(form.Timer1);
     QCOMPARE(form.Text1->text(), QStringLiteral("0"));
     // Typing never stops the program's own writes: "99" was overwritten by
     // the count. The A itself reached the focused box once its run was over,
     // and by then that was the count box; "q" came after it.
     QCOMPARE(form.reviveCount(), qint16(1));
     QCOMPARE(form.Text2->text(), QStringLiteral("1aq"));
-    for (int n = 1; n <= 10; ++n)
-        QVERIFY(form.slot(n)->isHidden());
+    QVERIFY(TestHelpers::shownSlots(form).isEmpty());
 }
 
 void BadInput::resizingDuringARunToTinyAndHuge()
 {
-    FakeClock clock;
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    const QRect slot = form.I1->geometry();
-    clock.after(150, [&] { form.resize(1, 1); });
-    clock.after(450, [&] { form.resize(6000, 5000); });
-    clock.after(650, [&] { form.showMinimized(); });
-    clock.after(750, [&] { form.showNormal(); });
-    QTest::keyClick(form.windowHandle(), Qt::Key_A);
-    QCOMPARE(form.reviveCount(), qint16(1));
-    QCOMPARE(form.I1->geometry(), slot);
-    for (int n = 1; n <= 10; ++n)
-        QVERIFY(form.slot(n)->isHidden());
+    ChallengeFixture game;
+    QVERIFY(game.show());
+    // What is on screen in the frame area after each change: where the view
+    // is, and whether it shows the frame that is up.
+    const QRect area(128, 408, 160, 120);
+    QStringList wrong;
+    auto look = [&](const char *after, bool seen = true) {
+        FrameView *view = game.form.frameView();
+        if (view->geometry() != area)
+            wrong << QStringLiteral("%1: view at %2,%3 %4x%5").arg(QLatin1String(after)).arg(view->x()).arg(view->y())
+                         .arg(view->width()).arg(view->height());
+        if (!seen)
+            return;
+        const QImage shown = game.form.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        if (!view->shownSlot() || shown != view->shownSlot()->pixmap().toImage().convertToFormat(QImage::Format_RGB32))
+            wrong << QStringLiteral("%1: the frame area does not show the frame that is up").arg(QLatin1String(after));
+    };
+    game.clock.after(150, [&] { game.form.resize(1, 1); look("tiny", false); }); // too small to show it
+    game.clock.after(450, [&] { game.form.resize(6000, 5000); look("huge"); });
+    game.clock.after(650, [&] { game.form.showMinimized(); });
+    game.clock.after(750, [&] { game.form.showNormal(); look("shown again"); });
+    game.pressA();
+    QCOMPARE(game.form.reviveCount(), qint16(1));
+    QCOMPARE(wrong, QStringList());
+    QVERIFY(TestHelpers::shownSlots(game.form).isEmpty());
 }
 
 QTEST_MAIN(BadInput)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
 #include "challenge/frameview.h"
-#include "fakeclock.h"
+#include "challengefixture.h"
 #include "platform/timer.h"
 
 #include <QGroupBox>
@@ -34,20 +34,17 @@ private slots:
     void focusedButtonIsPressedByEnterAndSpace();
 
 private:
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<ChallengeFixture> m_game;
 };
 
 void ChallengeWindow::init()
 {
-    m_clock = std::make_unique<FakeClock>();
-    m_form = std::make_unique<Form1>();
+    m_game = std::make_unique<ChallengeFixture>();
 }
 
 void ChallengeWindow::cleanup()
 {
-    m_form.reset();
-    m_clock.reset();
+    m_game.reset();
 }
 
 void ChallengeWindow::controlsSitWhereTheLayoutPutsThem_data()
@@ -97,10 +94,10 @@ void ChallengeWindow::controlsSitWhereTheLayoutPutsThem()
     QFETCH(bool, bold);
     QFETCH(bool, visible);
 
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorvel"));
-    QCOMPARE(m_form->size(), QSize(851, 733));
+    QCOMPARE(m_game->form.windowTitle(), QStringLiteral("Quorvel"));
+    QCOMPARE(m_game->form.size(), QSize(851, 733));
 
-    auto *widget = m_form->findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
+    auto *widget = m_game->form.findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(widget);
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
     QCOMPARE(widget->parentWidget()->objectName().isEmpty() ? QStringLiteral("Form1")
@@ -131,89 +128,100 @@ void ChallengeWindow::controlsSitWhereTheLayoutPutsThem()
 
 void ChallengeWindow::coloursAndBackgrounds()
 {
-    QVERIFY(m_form->Label1->autoFillBackground());
-    QCOMPARE(m_form->Label1->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
-    QCOMPARE(m_form->Text2->palette().color(QPalette::Text), QColor(0xFF, 0x00, 0x00));
-    QCOMPARE(m_form->Label3->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
-    QVERIFY(!m_form->Label3->autoFillBackground());
-    for (QLabel *label : {m_form->Label2, m_form->Label4, m_form->Label5, m_form->Label6, m_form->Label7,
-                          m_form->Label8}) {
+    QVERIFY(m_game->form.Label1->autoFillBackground());
+    QCOMPARE(m_game->form.Label1->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
+    QCOMPARE(m_game->form.Text2->palette().color(QPalette::Text), QColor(0xFF, 0x00, 0x00));
+    QCOMPARE(m_game->form.Label3->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+    QVERIFY(!m_game->form.Label3->autoFillBackground());
+    for (QLabel *label : {m_game->form.Label2, m_game->form.Label4, m_game->form.Label5, m_game->form.Label6, m_game->form.Label7,
+                          m_game->form.Label8}) {
         QVERIFY(label->autoFillBackground());
-        QCOMPARE(label->palette().color(QPalette::Window), m_form->palette().color(QPalette::Window));
+        QCOMPARE(label->palette().color(QPalette::Window), m_game->form.palette().color(QPalette::Window));
     }
 }
 
 void ChallengeWindow::frameSlotsAreStackedNineOnTopAndHidden()
 {
-    const QObjectList children = m_form->children();
+    const QObjectList children = m_game->form.children();
     for (int n = 1; n <= 10; ++n) {
-        FrameSlot *slot = m_form->slot(n);
+        FrameSlot *slot = m_game->form.slot(n);
         QCOMPARE(slot->objectName(), QStringLiteral("I%1").arg(n));
         QVERIFY(slot->isHidden());
-        QCOMPARE(slot->geometry(), n <= 9 ? QRect(128, 408, 160, 120) : QRect(24, 416, 81, 97));
         if (n == 10)
             break;
         QCOMPARE(slot->pixmap().size(), QSize(160, 120));
-        QCOMPARE(slot->pixmap().deviceIndependentSize().toSize(), slot->geometry().size());
+        QCOMPARE(slot->pixmap().deviceIndependentSize().toSize(), m_game->form.frameView()->size());
         // Background of every picture is pure green (allowing for JPEG).
         const QColor corner = slot->pixmap().toImage().pixelColor(2, 2);
         QVERIFY(corner.red() < 8 && corner.green() > 247 && corner.blue() < 8);
         if (n > 1)
-            QVERIFY(children.indexOf(slot) > children.indexOf(m_form->slot(n - 1)));
+            QVERIFY(children.indexOf(slot) > children.indexOf(m_game->form.slot(n - 1)));
     }
-    QVERIFY(m_form->I10->pixmap().isNull());
+    QCOMPARE(m_game->form.I10, m_game->form.slot(10));
+    QVERIFY(m_game->form.I10->pixmap().isNull());
 
     // On screen: the window's background at rest, the topmost shown slot's
     // picture otherwise, whatever lies below it.
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    const QRect area = m_form->frameView()->geometry();
-    auto onScreen = [&] { return m_form->grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
+    m_game->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_game->form));
+    const QRect area = m_game->form.frameView()->geometry();
+    auto onScreen = [&] { return m_game->form.grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
     QImage background(area.size(), QImage::Format_RGB32);
-    background.fill(m_form->palette().color(QPalette::Window));
+    background.fill(m_game->form.palette().color(QPalette::Window));
     QCOMPARE(onScreen(), background);
     for (int n : {3, 1, 9, 5}) {
-        m_form->slot(n)->show();
+        m_game->form.slot(n)->show();
         const int top = n == 1 ? 3 : (n == 5 ? 9 : n);
-        QCOMPARE(m_form->frameView()->shownSlot(), m_form->slot(top));
-        QCOMPARE(onScreen(), m_form->slot(top)->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(m_game->form.frameView()->shownSlot(), m_game->form.slot(top));
+        QCOMPARE(onScreen(), m_game->form.slot(top)->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
     }
-    m_form->I9->hide();
-    QCOMPARE(m_form->frameView()->shownSlot(), m_form->I5);
-    m_form->I10->show(); // the marker shows nothing
-    QCOMPARE(m_form->frameView()->shownSlot(), m_form->I5);
+    m_game->form.slot(9)->hide();
+    QCOMPARE(m_game->form.frameView()->shownSlot(), m_game->form.slot(5));
+    m_game->form.I10->show(); // the marker shows nothing
+    QCOMPARE(m_game->form.frameView()->shownSlot(), m_game->form.slot(5));
 }
 
 void ChallengeWindow::opensWithCountZeroTimersStoppedAndNothingSelected()
 {
-    QCOMPARE(m_form->reviveCount(), qint16(0));
-    for (Timer *timer : {m_form->Timer1, m_form->Timer2, m_form->Timer3}) {
+    QCOMPARE(m_game->form.reviveCount(), qint16(0));
+    for (Timer *timer : {m_game->form.Timer1, m_game->form.Timer2, m_game->form.Timer3}) {
         QVERIFY(!timer->isRunning());
         QCOMPARE(timer->interval(), 0);
     }
-    for (QRadioButton *option : {m_form->Option1, m_form->Option2, m_form->Option3})
+    for (QRadioButton *option : {m_game->form.Option1, m_game->form.Option2, m_game->form.Option3})
         QVERIFY(!option->isChecked());
-    m_form->Option2->click();
-    m_form->Option3->click();
-    QVERIFY(!m_form->Option2->isChecked());
-    QVERIFY(m_form->Option3->isChecked());
+    m_game->form.Option2->click();
+    m_game->form.Option3->click();
+    QVERIFY(!m_game->form.Option2->isChecked());
+    QVERIFY(m_game->form.Option3->isChecked());
 }
 
 void ChallengeWindow::focusStartsOnTheEndButtonAndTabsInLayoutOrder()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QCOMPARE(QApplication::focusWidget(), m_form->Command1);
+    // The whole chain, the options one by one, as a screen reader walks it.
+    QList<QWidget *> chain;
+    QWidget *w = m_game->form.Command1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != m_game->form.Command1);
+    QCOMPARE(chain, (QList<QWidget *>{m_game->form.Command1, m_game->form.Command2, m_game->form.Text1,
+                                      m_game->form.Option1, m_game->form.Option2, m_game->form.Option3,
+                                      m_game->form.Command3, m_game->form.Text2}));
+    m_game->form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m_game->form));
+    QCOMPARE(QApplication::focusWidget(), m_game->form.Command1);
     // The option group is one stop, as on the desktop: arrows move within it.
-    const QList<QWidget *> order = {m_form->Command2, m_form->Text1, m_form->Option1,
-                                    m_form->Command3, m_form->Text2, m_form->Command1};
+    const QList<QWidget *> order = {m_game->form.Command2, m_game->form.Text1, m_game->form.Option1,
+                                    m_game->form.Command3, m_game->form.Text2, m_game->form.Command1};
     for (QWidget *next : order) {
-        QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(m_game->form.windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    m_form->Option1->setFocus();
-    for (QWidget *next : {m_form->Option2, m_form->Option3}) {
-        QTest::keyClick(m_form->windowHandle(), Qt::Key_Down);
+    m_game->form.Option1->setFocus();
+    for (QWidget *next : {m_game->form.Option2, m_game->form.Option3}) {
+        QTest::keyClick(m_game->form.windowHandle(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), next);
     }
 }
@@ -221,11 +229,11 @@ void ChallengeWindow::focusStartsOnTheEndButtonAndTabsInLayoutOrder()
 void ChallengeWindow::resizingMovesNothing()
 {
     QHash<QWidget *, QRect> before;
-    for (QWidget *child : m_form->findChildren<QWidget *>())
+    for (QWidget *child : m_game->form.findChildren<QWidget *>())
         before.insert(child, child->geometry());
-    m_form->show();
+    m_game->form.show();
     for (const QSize size : {QSize(120, 90), QSize(1900, 1400)}) {
-        m_form->resize(size);
+        m_game->form.resize(size);
         QCoreApplication::processEvents();
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QCOMPARE(it.key()->geometry(), it.value());
@@ -251,13 +259,13 @@ void ChallengeWindow::everyKeyPressReachesTheWindowOnceWhateverHasFocus()
     QFETCH(QString, focus);
     QFETCH(QString, text1);
     QFETCH(QString, text2);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_form->findChild<QWidget *>(focus)->setFocus();
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_A, Qt::NoModifier);
-    QCOMPARE(m_form->reviveCount(), qint16(1));
-    QCOMPARE(m_form->Text1->text(), text1);
-    QCOMPARE(m_form->Text2->text(), text2);
+    m_game->form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m_game->form));
+    m_game->form.findChild<QWidget *>(focus)->setFocus();
+    QTest::keyClick(m_game->form.windowHandle(), Qt::Key_A, Qt::NoModifier);
+    QCOMPARE(m_game->form.reviveCount(), qint16(1));
+    QCOMPARE(m_game->form.Text1->text(), text1);
+    QCOMPARE(m_game->form.Text2->text(), text2);
 }
 
 void ChallengeWindow::focusedButtonIsPressedByEnterAndSpace_data()
@@ -271,12 +279,12 @@ void ChallengeWindow::focusedButtonIsPressedByEnterAndSpace_data()
 void ChallengeWindow::focusedButtonIsPressedByEnterAndSpace()
 {
     QFETCH(int, key);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    for (QPushButton *button : {m_form->Command2, m_form->Command3}) {
+    m_game->form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m_game->form));
+    for (QPushButton *button : {m_game->form.Command2, m_game->form.Command3}) {
         button->setFocus();
         QSignalSpy clicked(button, &QPushButton::clicked);
-        QTest::keyClick(m_form->windowHandle(), Qt::Key(key));
+        QTest::keyClick(m_game->form.windowHandle(), Qt::Key(key));
         QCOMPARE(clicked.count(), 1);
     }
 }

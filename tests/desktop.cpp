@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
 #include "challenge/form1.h"
-#include "platform/platform.h"
+#include "platform/application.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +48,12 @@ void Desktop::textBoxMenusSpeakChinese()
         QVERIFY2(!latinWord.match(caption).hasMatch(), qPrintable(caption));
     }
     QVERIFY2(entries.size() >= 6, qPrintable(entries.join(u'|')));
+    // Traditional characters, not Simplified: 貼 against 贴, 選 against 选, and so on.
+    const QString all = entries.join(QString());
+    const QRegularExpression simplified(QStringLiteral("[贴选删复择]"));
+    QVERIFY2(!simplified.match(all).hasMatch(), qPrintable(all));
+    for (const QString &traditional : {QStringLiteral("貼上"), QStringLiteral("全部選擇"), QStringLiteral("刪除")})
+        QVERIFY2(all.contains(traditional), qPrintable(traditional + QStringLiteral(" in ") + all));
 }
 
 void Desktop::popupsAndDialogsShareTheWindowsFace()

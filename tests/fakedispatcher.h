@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef FAKEDISPATCHER_H
-#define FAKEDISPATCHER_H
+#ifndef QUORVEL_FAKEDISPATCHER_H
+#define QUORVEL_FAKEDISPATCHER_H
 
 #include <QAbstractEventDispatcher>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
+#include "challenge/frameview.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -25,7 +25,7 @@ void HighDpi::windowScalesAsAWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.size(), QSize(851, 733));
     QCOMPARE(form.Command1->geometry(), QRect(560, 544, 153, 97));
-    QCOMPARE(form.I1->geometry(), QRect(128, 408, 160, 120));
+    QCOMPARE(form.frameView()->geometry(), QRect(128, 408, 160, 120));
     const QPixmap shot = form.grab();
     QCOMPARE(shot.size(), (QSizeF(851, 733) * scale).toSize());
     QCOMPARE(shot.devicePixelRatio(), scale);
@@ -45,8 +45,8 @@ void HighDpi::frameSlotsShowTheSharpPictures()
     if (qApp->devicePixelRatio() != 2.0)
         return;
     // At twice the size the screen shows the big picture pixel for pixel.
-    form.I9->show();
-    const QImage shown = form.grab(form.I9->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    form.slot(9)->show();
+    const QImage shown = form.grab(form.frameView()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage expected = QImage(QStringLiteral(":/assets/frames/frame9@2x.jpg")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(320, 240));
     for (int y = 0; y < expected.height(); ++y) {

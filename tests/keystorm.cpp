@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
-#include "fakeclock.h"
+#include "challengefixture.h"
+#include "testhelpers.h"
 #include "platform/timer.h"
 
 #include <QKeyEvent>
@@ -63,11 +64,11 @@ private slots:
 
 void KeyStorm::stormOfPressesClicksAndTicks()
 {
-    FakeClock clock;
+    ChallengeFixture game;
+    FakeClock &clock = game.clock;
+    Form1 &form = game.form;
     clock.setTimeOfDay(23, 59, 50); // the countdowns cross midnight too
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(game.show());
     QWindow *window = form.windowHandle();
     PressCounter counter(&form);
     QRandomGenerator random(20261221);
@@ -115,10 +116,8 @@ void KeyStorm::stormOfPressesClicksAndTicks()
     while (posted < totalPresses || counter.presses < totalPresses + 1)
         clock.sleepAndDispatch(10); // let the rest of the queue drain at top level
     for (Timer *timer : timers) { // any countdown still armed gets its tick
-        if (timer->isRunning()) {
-            QTimerEvent tick(timer->timerId());
-            QCoreApplication::sendEvent(timer, &tick);
-        }
+        if (timer->isRunning())
+            TestHelpers::tick(timer);
     }
 
     qInfo("stormed %d key presses and %d clicks or ticks; %d runs started, deepest %d, stack %llu bytes",
@@ -130,8 +129,7 @@ void KeyStorm::stormOfPressesClicksAndTicks()
     QVERIFY(counter.deepest <= Form1::MaxRunDepth);
     QVERIFY(counter.top - counter.lowest < 2u * 1024 * 1024);
     QCOMPARE(form.runDepth(), 0);
-    for (int n = 1; n <= 10; ++n)
-        QVERIFY(form.slot(n)->isHidden());
+    QVERIFY(TestHelpers::shownSlots(form).isEmpty());
     for (Timer *timer : timers)
         QVERIFY(!timer->isTicking());
 }

@@ -2,6 +2,7 @@
 #include "app/form2.h"
 #include "challenge/form1.h"
 #include "fakeclock.h"
+#include "testhelpers.h"
 #include "platform/timer.h"
 
 #include <QApplication>
@@ -11,29 +12,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimerEvent>
 #include <QtTest>
 
-namespace {
-
-void tick(Timer *timer)
-{
-    QTimerEvent event(timer->timerId());
-    QCoreApplication::sendEvent(timer, &event);
-}
-
-// Answers the name dialog once it is up, from inside its own event loop.
-void whenNameDialogOpens(std::function<void(QInputDialog *)> answer)
-{
-    QTimer::singleShot(0, [answer] {
-        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget()))
-            answer(dialog);
-        else
-            whenNameDialogOpens(answer);
-    });
-}
-
-}
+using TestHelpers::tick;
+using TestHelpers::whenNameDialogOpens;
 
 class MenuWindow : public QObject
 {
@@ -53,7 +35,9 @@ private slots:
 
 void MenuWindow::init()
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Neither the C locale nor the test's own: the clock must follow the
+    // user's locale, whatever the system's is.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
 }
 
 void MenuWindow::onlyTheMenuWindowExistsAtStart()
@@ -117,12 +101,12 @@ void MenuWindow::clockIsEmptyUntilTheFirstTickAndTicksWhileHidden()
     QVERIFY(menu.Text1->text().isEmpty());
 
     tick(menu.Timer1);
-    QCOMPARE(menu.Text1->text(), QStringLiteral("13:05:09"));
+    QCOMPARE(menu.Text1->text(), QStringLiteral("下午1:05:09"));
 
     menu.hide();
     clock.advance(1000);
     tick(menu.Timer1);
-    QCOMPARE(menu.Text1->text(), QStringLiteral("13:05:10"));
+    QCOMPARE(menu.Text1->text(), QStringLiteral("下午1:05:10"));
 }
 
 void MenuWindow::clockRevealedAfterSomeTicksShowsTheTimeAtOnce()
@@ -136,7 +120,9 @@ void MenuWindow::clockRevealedAfterSomeTicksShowsTheTimeAtOnce()
         clock.advance(1000);
     }
     menu.T->trigger();
-    QCOMPARE(menu.Text1->text(), QStringLiteral("13:05:11"));
+    QCOMPARE(menu.Text1->text(), QStringLiteral("下午1:05:11"));
+    menu.T->trigger(); // again: it stays
+    QVERIFY(!menu.Text1->isHidden());
 }
 
 void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow_data()

@@ -1,26 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeclock.h"
-#include "platform/platform.h"
-#include "platform/timer.h"
+#include "platform/application.h"
+#include "platform/clocktext.h"
+#include "platform/systemclock.h"
+#include "platform/windowmanager.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QRawFont>
-#include <QTimerEvent>
+#include <QTime>
 #include <QtTest>
+
+#include <ctime>
 
 class PlatformLayer : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void timeOfDayTextIsTheLocalesClockWithoutZone_data();
     void timeOfDayTextIsTheLocalesClockWithoutZone();
     void mingFontResolvesToAFreeFaceWithEveryGlyph();
-    void timerIntervalZeroMeansStopped();
-    void timerKeepsItsPhaseWhenGivenTheSameInterval();
-    void timerTickIsNotDeliveredAgainWhileItsHandlerRuns();
+    void menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen_data();
+    void menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen();
+    void systemTimeOfDayIsLocalWithMilliseconds();
+    void systemTickCountCountsMillisecondsOfTheMonotonicClock();
 };
+
+void PlatformLayer::initTestCase()
+{
+    // A zone eight hours east, written so that no zone database is needed:
+    // the time of day must be local time, not UTC.
+    qputenv("TZ", "TST-8");
+    tzset();
+    Platform::prepareApplication();
+}
 
 void PlatformLayer::timeOfDayTextIsTheLocalesClockWithoutZone_data()
 {
@@ -61,48 +76,66 @@ void PlatformLayer::mingFontResolvesToAFreeFaceWithEveryGlyph()
         QVERIFY2(metrics.inFontUcs4(c.unicode()), qPrintable(QString(c)));
 }
 
-void PlatformLayer::timerIntervalZeroMeansStopped()
+void PlatformLayer::menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen_data()
 {
-    Timer timer;
-    QVERIFY(!timer.isRunning());
-    timer.setInterval(1000);
-    QVERIFY(timer.isRunning());
-    QCOMPARE(timer.interval(), 1000);
-    timer.setInterval(0);
-    QVERIFY(!timer.isRunning());
-    QCOMPARE(timer.interval(), 0);
+    QTest::addColumn<QMargins>("deviceFrame"); // left, top, right, bottom
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("client");
+    // The menu window's client area is 324 x 223.
+    QTest::newRow("no window manager") << QMargins() << 1.0 << QRect(0, 0, 1280, 1024) << QPoint(478, 400);
+    QTest::newRow("openbox's frame") << QMargins(1, 20, 1, 1) << 1.0 << QRect(0, 0, 1280, 1024) << QPoint(478, 410);
+    QTest::newRow("a panel on top") << QMargins(1, 20, 1, 1) << 1.0 << QRect(0, 20, 1280, 1004) << QPoint(478, 420);
+    QTest::newRow("a panel at the bottom") << QMargins(1, 20, 1, 1) << 1.0 << QRect(0, 0, 1280, 980) << QPoint(478, 388);
+    QTest::newRow("a panel on the left") << QMargins(4, 30, 4, 4) << 1.0 << QRect(48, 0, 1232, 1024) << QPoint(502, 413);
+    // 1280 x 1024 device pixels at 1.5 are 853 x 683 of Qt's; the frame is
+    // given in device pixels, 2 of them a logical 1.
+    QTest::newRow("scaled by 1.5") << QMargins(2, 30, 2, 2) << 1.5 << QRect(0, 0, 853, 683) << QPoint(264, 239);
+    QTest::newRow("scaled by 2, panel on top")
+        << QMargins(2, 40, 2, 2) << 2.0 << QRect(0, 16, 640, 496) << QPoint(158, 162);
 }
 
-void PlatformLayer::timerKeepsItsPhaseWhenGivenTheSameInterval()
+void PlatformLayer::menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen()
 {
-    Timer timer;
-    timer.setInterval(1000);
-    const int id = timer.timerId();
-    timer.setInterval(1000);
-    QCOMPARE(timer.timerId(), id);
-    timer.setInterval(500);
-    QVERIFY(timer.isRunning());
+    QFETCH(QMargins, deviceFrame);
+    QFETCH(qreal, scale);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, client);
+    QCOMPARE(WindowManager::centredClientPosition(QSize(324, 223), deviceFrame, scale, available), client);
 }
 
-void PlatformLayer::timerTickIsNotDeliveredAgainWhileItsHandlerRuns()
+void PlatformLayer::systemTimeOfDayIsLocalWithMilliseconds()
 {
-    Timer timer;
-    timer.setInterval(1000);
-    int depth = 0, deepest = 0, ticks = 0;
-    connect(&timer, &Timer::tick, this, [&] {
-        ++ticks;
-        deepest = qMax(deepest, ++depth);
-        // What a dispatcher pumping inside this handler would deliver.
-        QTimerEvent again(timer.timerId());
-        QCoreApplication::sendEvent(&timer, &again);
-        --depth;
-    });
-    QTimerEvent first(timer.timerId());
-    QCoreApplication::sendEvent(&timer, &first);
-    QCOMPARE(ticks, 1);
-    QCOMPARE(deepest, 1);
-    QCoreApplication::sendEvent(&timer, &first);
-    QCOMPARE(ticks, 2);
+    // Between two readings of Qt's local time within one second, the clock
+    // must fall between them to the millisecond: a reading in whole
+    // seconds, in UTC or in other units falls outside.
+    SystemClock clock;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int before = QTime::currentTime().msecsSinceStartOfDay();
+        const double seconds = clock.secondsSinceMidnight();
+        const int after = QTime::currentTime().msecsSinceStartOfDay();
+        if (before / 1000 != after / 1000 || before % 1000 == 0)
+            continue; // a second boundary, or a whole second, in between
+        QVERIFY2(seconds * 1000 >= before - 1e-6 && seconds * 1000 <= after + 1e-6,
+                 qPrintable(QStringLiteral("%1 s between %2 and %3 ms").arg(seconds, 0, 'f', 3).arg(before).arg(after)));
+        return;
+    }
+    QFAIL("no two readings within one second");
+}
+
+void PlatformLayer::systemTickCountCountsMillisecondsOfTheMonotonicClock()
+{
+    // Qt's elapsed timer reads the same monotonic clock: the counter is its
+    // milliseconds, cut to 32 bits.
+    SystemClock clock;
+    QElapsedTimer reading;
+    reading.start();
+    const qint64 before = reading.msecsSinceReference();
+    const quint32 ticks = clock.tickCount();
+    reading.start();
+    const qint64 after = reading.msecsSinceReference();
+    QVERIFY2(quint32(ticks - quint32(before)) <= quint32(after - before),
+             qPrintable(QStringLiteral("%1 against %2 ... %3").arg(ticks).arg(quint32(before)).arg(quint32(after))));
 }
 
 QTEST_MAIN(PlatformLayer)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
-#include "fakeclock.h"
+#include "challengefixture.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -21,25 +21,21 @@ private slots:
     void burstOfAInTheTimeBoxGivesOneRunAndOneLetterEach();
 
 private:
-    QLineEdit *box(const QString &name) const { return m_form->findChild<QLineEdit *>(name); }
-    void type(char c) { QTest::keyClick(m_form->windowHandle(), c); }
+    QLineEdit *box(const QString &name) const { return m_game->form.findChild<QLineEdit *>(name); }
+    void type(char c) { QTest::keyClick(m_game->form.windowHandle(), c); }
 
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<ChallengeFixture> m_game;
 };
 
 void Typing::init()
 {
-    m_clock = std::make_unique<FakeClock>();
-    m_form = std::make_unique<Form1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_game = std::make_unique<ChallengeFixture>();
+    QVERIFY(m_game->show());
 }
 
 void Typing::cleanup()
 {
-    m_form.reset();
-    m_clock.reset();
+    m_game.reset();
 }
 
 void Typing::lettersReachTheBoxInTypingOrder_data()
@@ -58,25 +54,25 @@ void Typing::lettersReachTheBoxInTypingOrder()
     target->setFocus();
     // "b" and "c" follow quickly, while the run for "a" waits.
     QString midRun;
-    m_clock->after(30, [this] { type('b'); });
-    m_clock->after(60, [this] { type('c'); });
-    m_clock->after(400, [&] { midRun = target->text(); });
+    m_game->clock.after(30, [this] { type('b'); });
+    m_game->clock.after(60, [this] { type('c'); });
+    m_game->clock.after(400, [&] { midRun = target->text(); });
     type('a');
     QCOMPARE(midRun, QStringLiteral("abc"));
     QCOMPARE(target->text(), afterTheRun);
-    QCOMPARE(m_form->reviveCount(), qint16(1));
+    QCOMPARE(m_game->form.reviveCount(), qint16(1));
 }
 
 void Typing::burstOfAInTheTimeBoxGivesOneRunAndOneLetterEach()
 {
-    m_form->Text1->setFocus();
+    m_game->form.Text1->setFocus();
     const int presses = 12;
     for (int k = 1; k < presses; ++k)
-        m_clock->after(40 * k, [this] { type('a'); });
+        m_game->clock.after(40 * k, [this] { type('a'); });
     type('a');
-    QCOMPARE(m_form->Text1->text(), QString(presses, u'a'));
-    QCOMPARE(int(m_form->reviveCount()), presses);
-    QCOMPARE(m_form->runDepth(), 0);
+    QCOMPARE(m_game->form.Text1->text(), QString(presses, u'a'));
+    QCOMPARE(int(m_game->form.reviveCount()), presses);
+    QCOMPARE(m_game->form.runDepth(), 0);
 }
 
 QTEST_MAIN(Typing)

@@ -2,7 +2,7 @@
 #include "waits/module1.h"
 
 #include "platform/clock.h"
-#include "platform/platform.h"
+#include "platform/runtime.h"
 
 #include <algorithm>
 #include <cmath>

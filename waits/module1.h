@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef MODULE1_H
-#define MODULE1_H
+#ifndef QUORVEL_MODULE1_H
+#define QUORVEL_MODULE1_H
 
 #include <QtGlobal>
 

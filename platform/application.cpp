@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cmath>
+
+namespace {
+
+const QString MingFace = QStringLiteral("新細明體");
+
+}
+
+namespace Platform {
+
+void prepareToolkit()
+{
+    // Measured in a real X server: with shared memory every repaint waits
+    // for the server to say it has read the last one, a reply and a wake-up
+    // per frame; sending a frame's 75 KB over the socket costs the game less.
+    // A player's own setting stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+void prepareApplication()
+{
+    // The game speaks only Chinese, whatever the locale.
+    auto *translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+
+    // The Ming face the layout was drawn for is not free; these are.
+    const QStringList free = {QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK TC"),
+                              QStringLiteral("Noto Sans CJK TC")};
+    QFont::insertSubstitutions(MingFace, free);
+    QFont::insertSubstitutions(QStringLiteral("PMingLiU"), free);
+
+    // Qt passes no widget's font on to the popups and dialogs it opens.
+    QApplication::setFont(mingFont(DialogFontPoints));
+
+    // WM_CLASS is the application name; the desktop entry's StartupWMClass says the same.
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    QIcon builtIn;
+    for (int size : {48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/%1/org.quorvel.Quorvel.png").arg(size));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorvel.Quorvel"), builtIn));
+}
+
+QFont mingFont(double points, bool bold)
+{
+    QFont font(MingFace);
+    font.setStyleHint(QFont::Serif);
+    // Pixels rather than points: the sizes are points at 96 dpi, like the
+    // twips of the layout, whatever dpi the screen reports.
+    font.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
+    font.setBold(bold);
+    return font;
+}
+
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef QUORVEL_APPLICATION_H
+#define QUORVEL_APPLICATION_H
+
+#include <QFont>
+
+// Setting the application up for the game's windows, and the units and
+// face their layouts are given in.
+namespace Platform {
+
+// The size of the text of every control without a size of its own.
+constexpr double DialogFontPoints = 9;
+
+// Chooses how the toolkit draws, before the application is made.
+void prepareToolkit();
+
+// Every one-time global setting the game makes, in one place, once the
+// application exists: every text that Qt itself draws in Traditional
+// Chinese; the free faces that stand in for the Ming face, which is then
+// the font of every window, popup and dialog; the game's icon; and the
+// names by which a desktop matches the windows to the game's entry.
+void prepareApplication();
+
+// Window layouts are given in twips; 15 twips make one pixel at 96 dpi.
+constexpr int twips(int t) { return t / 15; }
+
+// The Ming typeface the captions are set in, at a size in points of 96 dpi.
+QFont mingFont(double points, bool bold = false);
+
+}
+
+#endif

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef QUORVEL_CLOCKTEXT_H
+#define QUORVEL_CLOCKTEXT_H
+
+#include <QLocale>
+#include <QString>
+
+// The menu window's clock as text.
+namespace Platform {
+
+// The time of day of the current clock as the locale writes it, with
+// hours, minutes and seconds but neither date nor time zone.
+QString timeOfDayText(const QLocale &locale = QLocale());
+
+// A locale's long time format made fit for a clock: time-zone fields
+// removed, and day periods Qt cannot write turned into AM/PM.
+QString clockFormat(const QString &format);
+
+}
+
+#endif

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A build without X11: there is no window manager to ask.
+#include "platform/windowmanager.h"
+
+namespace WindowManager {
+
+void allowCloseOnly(QWindow *)
+{
+}
+
+QMargins frameExtents(QWindow *)
+{
+    return {};
+}
+
+}
