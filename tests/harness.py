@@ -137,6 +137,18 @@ class Accessible:
     def focused(self, name, role):
         return self.has_state(name, role, self.pyatspi.STATE_FOCUSED)
 
+    def extents(self, name, role, relative_to_window=False, timeout=5):
+        """Where a control lies: x, y, width and height on the screen, or
+        within its window's client area (where a Wayland client cannot
+        know where its window is)."""
+        acc = self.find(name, role)
+        coords = self.pyatspi.WINDOW_COORDS if relative_to_window else self.pyatspi.DESKTOP_COORDS
+
+        def look():
+            e = acc.queryComponent().getExtents(coords)
+            return (e.x, e.y, e.width, e.height) if e.width > 0 and e.height > 0 else None
+        return wait_until(look, timeout, f"{name!r} on screen")
+
 
 def desktop_entry_id(source):
     """The desktop entry's name, which a Wayland app_id must equal."""

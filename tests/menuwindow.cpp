@@ -136,6 +136,8 @@ void MenuWindow::nameDialogGivesTheNameToTheChallengeWindow_data()
     QTest::newRow("emptied") << QStringLiteral("") << true << QString();
     QTest::newRow("pasted lines") << QStringLiteral("王小明\n第二行\r\n第三行") << true
                                   << QStringLiteral("王小明 第二行  第三行");
+    QTest::newRow("every line break") << QStringLiteral("a\vb\fc\u2028d\u2029e\rf") << true
+                                      << QStringLiteral("a b c d e f");
     QTest::newRow("markup") << QStringLiteral("<b>x</b><img src=\"a.png\">") << true
                             << QStringLiteral("<b>x</b><img src=\"a.png\">");
 }

@@ -1,0 +1,131 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A program's windows in a real X server, seen and driven from outside as a
+player would: xdotool for the mouse and the keyboard, Xlib for what the
+window manager says, ImageMagick for the screen. Needs DISPLAY."""
+import os
+import subprocess
+
+from Xlib import X, Xutil, display as xdisplay, protocol
+
+from harness import Process, wait_until
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+
+def screenshot(x, y, w, h):
+    """RGB bytes of a screen rectangle."""
+    return subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
+                          check=True, capture_output=True).stdout
+
+
+def keep_screenshot(name):
+    """With QUORVEL_SHOTS set to a folder, the whole screen is kept there."""
+    folder = os.environ.get("QUORVEL_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=True)
+
+
+class X11Program(Process):
+    """A running program and its windows."""
+
+    def __init__(self, argv, env=None, **kw):
+        super().__init__(argv, env=env, **kw)
+        self.x = xdisplay.Display()
+
+    def window(self, title, timeout=20):
+        out = wait_until(lambda: self._search(title), timeout, f"window {title!r}")
+        return int(out.split()[0])
+
+    def _search(self, title):
+        r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid),
+                            "--name", f"^{title}$"], capture_output=True, text=True)
+        return r.stdout.strip()
+
+    def visible(self, title):
+        return bool(self._search(title))
+
+    def geometry(self, wid):
+        """Where the window's client area lies on the screen."""
+        window = self.x.create_resource_object("window", wid)
+        origin = window.translate_coords(self.x.screen().root, 0, 0)
+        return -origin.x, -origin.y
+
+    def size(self, wid):
+        g = self.x.create_resource_object("window", wid).get_geometry()
+        return g.width, g.height
+
+    def prop(self, wid, name, kind=X.AnyPropertyType):
+        window = self.x.create_resource_object("window", wid)
+        p = window.get_full_property(self.x.intern_atom(name), kind)
+        return p.value if p else None
+
+    def frame(self, wid):
+        """The window manager's frame: left, top, width, height."""
+        left, right, top, bottom = self.prop(wid, "_NET_FRAME_EXTENTS")
+        x, y = self.geometry(wid)
+        w, h = self.size(wid)
+        return x - left, y - top, w + left + right, h + top + bottom
+
+    def work_area(self):
+        """The part of the screen that panels leave free: x, y, width, height."""
+        root = self.x.screen().root
+        p = root.get_full_property(self.x.intern_atom("_NET_WORKAREA"), X.AnyPropertyType)
+        if p and len(p.value) >= 4:
+            return tuple(p.value[:4])
+        screen = self.x.screen()
+        return 0, 0, screen.width_in_pixels, screen.height_in_pixels
+
+    def focus(self, wid):
+        xdo("windowfocus", "--sync", str(wid))
+
+    @staticmethod
+    def key(*keys):
+        xdo("key", "--clearmodifiers", *keys)
+
+    @staticmethod
+    def click_at(extents, button="1"):
+        x, y, w, h = extents
+        xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", button)
+
+    def wm_close(self, wid):
+        """What a window manager sends when the title bar's close box is clicked."""
+        window = self.x.create_resource_object("window", wid)
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self.x.flush()
+
+    def autorepeat(self, on):
+        self.x.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOn if on else X.AutoRepeatModeOff)
+        self.x.sync()
+
+
+class Panel:
+    """A dock along the top of the screen that reserves its height, as a
+    desktop's panel does, so that the free part of the screen is not all of it."""
+
+    def __init__(self, height):
+        self.x = xdisplay.Display()
+        screen = self.x.screen()
+        self.window = screen.root.create_window(0, 0, screen.width_in_pixels, height, 0, screen.root_depth,
+                                                background_pixel=screen.black_pixel)
+        # Where it is asked to be, not where the window manager would place it.
+        self.window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.PPosition, x=0, y=0)
+        atom = self.x.intern_atom
+        self.window.change_property(atom("_NET_WM_WINDOW_TYPE"), atom("ATOM"), 32, [atom("_NET_WM_WINDOW_TYPE_DOCK")])
+        # left, right, top, bottom, then where along each edge.
+        self.window.change_property(atom("_NET_WM_STRUT_PARTIAL"), atom("CARDINAL"), 32,
+                                    [0, 0, height, 0, 0, 0, 0, 0, 0, screen.width_in_pixels - 1, 0, 0])
+        self.window.change_property(atom("_NET_WM_STRUT"), atom("CARDINAL"), 32, [0, 0, height, 0])
+        self.window.map()
+        self.x.sync()
+
+    def close(self):
+        self.window.destroy()
+        self.x.sync()
+        self.x.close()
