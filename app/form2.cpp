@@ -4,6 +4,7 @@
 #include "challenge/form1.h"
 #include "platform/application.h"
 #include "platform/clocktext.h"
+#include "platform/fixedsize.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
 #include "platform/windowmanager.h"
@@ -56,6 +57,7 @@ Form2::Form2(QWidget *parent)
     client->setFixedSize(twips(4860), twips(3090));
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    new FixedSize(this);
 
     Text1 = new QLineEdit(client);
     Text1->setObjectName(QStringLiteral("Text1"));

@@ -15,6 +15,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from x11session import X11Program, xdo  # noqa: E402
+
 BUILD, SECONDS, REPS = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 PRESS_EVERY = 1.2
 PROGRAMS = {
@@ -26,27 +29,6 @@ PROGRAMS = {
 # then only these, the game and the peer are played.
 EXTRA = dict(item.split("=", 1) for item in os.environ.get("XBENCH_EXTRA", "").split(",") if item)
 PROGRAMS.update(EXTRA)
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
-
-
-def window(pid, title, timeout=20):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", f"^{title}$"],
-                           capture_output=True, text=True)
-        if r.stdout.strip():
-            return int(r.stdout.split()[0])
-        time.sleep(0.05)
-    raise RuntimeError(f"no window {title!r}")
-
-
-def client_origin(wid):
-    out = subprocess.run(["xwininfo", "-id", str(wid)], check=True, capture_output=True, text=True).stdout
-    values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
-    return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
 
 
 def cost(pid):
@@ -65,18 +47,18 @@ def cost(pid):
     return cpu, switches
 
 
-def to_the_challenge(proc, name):
+def to_the_challenge(program, name):
     if name == "peer":
-        wid = window(proc.pid, "naivepeer")
+        wid = program.window("naivepeer")
     else:
-        menu = window(proc.pid, "請按選單")
-        x, y = client_origin(menu)
+        menu = program.window("請按選單")
+        x, y = program.geometry(menu)
         xdo("mousemove", "--sync", str(x + 15), str(y + 8), "click", "1")   # 選單
         time.sleep(0.4)
         xdo("mousemove", "--sync", str(x + 45), str(y + 28), "click", "1")  # 開始
-        window(proc.pid, "姓名")
+        program.window("姓名")
         xdo("key", "Return")
-        wid = window(proc.pid, "Quorvel")
+        wid = program.window("Quorvel")
     xdo("windowactivate", "--sync", str(wid))
     xdo("mousemove", "--sync", "5", "5")  # the pointer away, as a player's hands are on the keys
     return wid
@@ -86,11 +68,11 @@ def play(name, screen_reader):
     env = dict(os.environ, LC_ALL="C.UTF-8")
     if screen_reader:
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-    proc = subprocess.Popen([PROGRAMS[name]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program = X11Program([PROGRAMS[name]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        to_the_challenge(proc, name)
+        to_the_challenge(program, name)
         time.sleep(1.5)
-        cpu0, sw0 = cost(proc.pid)
+        cpu0, sw0 = cost(program.proc.pid)
         start = time.monotonic()
         presses = 0
         while time.monotonic() - start < SECONDS:
@@ -98,12 +80,11 @@ def play(name, screen_reader):
             presses += 1
             next_at = start + presses * PRESS_EVERY
             time.sleep(max(0.0, next_at - time.monotonic()))
-        cpu1, sw1 = cost(proc.pid)
+        cpu1, sw1 = cost(program.proc.pid)
         wall = time.monotonic() - start
         return {"share": (cpu1 - cpu0) / 1e9 / wall, "switches": (sw1 - sw0) / presses}
     finally:
-        proc.kill()
-        proc.wait()
+        program.stop()
 
 
 def listener():

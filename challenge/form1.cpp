@@ -131,12 +131,13 @@ Form1::Form1(QWidget *parent)
     // One view shows the nine slots; slots added later lie above, so I9 is on top.
     m_frameView = named(new FrameView(this), "frameView");
     place(m_frameView, 1920, 6120, 2400, 1800);
+    static const char *const slotNames[] = {"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10"};
     for (int n = 0; n < FrameCount; ++n) {
-        m_slots[n] = named(new FrameSlot(framePicture(n + 1), this), qPrintable(QStringLiteral("I%1").arg(n + 1)));
+        m_slots[n] = named(new FrameSlot(framePicture(n + 1), this), slotNames[n]);
         m_frameView->addSlot(m_slots[n]);
     }
     // The marker shows nothing: only its visibility counts.
-    I10 = m_slots[9] = named(new FrameSlot(QPixmap(), this), "I10");
+    I10 = m_slots[9] = named(new FrameSlot(QPixmap(), this), slotNames[9]);
 
     Command2 = makeButton(this, "Command2", QStringLiteral("在壹次讓Quorvel^^"), 8280, 6360, 2655, 1455);
     Command1 = makeButton(this, "Command1", QStringLiteral("結束"), 8400, 8160, 2295, 1455);

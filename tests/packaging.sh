@@ -36,7 +36,7 @@ echo "Depends: $depends"
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 # Debian 13 names the Qt core library for its 64-bit time ABI.
 for need in fonts-arphic-uming qt6-qpa-plugins qt6-wayland qt6-translations-l10n libqt6widgets6 libqt6gui6 \
-        'libqt6core6(t64)?' libc6 libstdc++6; do
+        'libqt6core6(t64)?' libc6 'libstdc\+\+6'; do
     grep -qxE "$need" <<<"$names" || fail "Depends lacks $need"
 done
 

@@ -64,20 +64,20 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+# The options go in every time, so that a tree configured before still
+# builds the way this script asks (cmake keeps whatever it is told last).
 build() {
     local dir=$1 target=$2
     shift 2
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        say "configuring $dir"
-        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    fi
+    say "configuring $dir${*:+ with $*}"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     say "building $target in $dir"
     cmake --build "$dir" --parallel "$jobs" --target "$target"
 }
 
 case "$mode" in
     play)
-        build build quorvel
+        build build quorvel -DQUORVEL_SANITIZE=OFF
         exec build/quorvel
         ;;
     install)
@@ -89,12 +89,15 @@ case "$mode" in
     test)
         # The tests that work from outside (a real X server, the package)
         # print their steps as they go; the rest print only on failure.
-        build build all
+        build build all -DQUORVEL_SANITIZE=OFF -DQUORVEL_X11=ON
         ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude outside
         ctest --test-dir build --output-on-failure --parallel "$jobs" --label-regex outside --verbose
         say "the whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
         build build-sanitize all -DQUORVEL_SANITIZE=ON
         ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --label-exclude outside
         ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --label-regex outside --verbose
+        say "the in-process suites built without X11, as for a Wayland-only Qt"
+        build build-nox11 all -DQUORVEL_X11=OFF
+        ctest --test-dir build-nox11 --output-on-failure --parallel "$jobs" --label-exclude outside
         ;;
 esac
