@@ -150,6 +150,22 @@ class Accessible:
         return wait_until(look, timeout, f"{name!r} on screen")
 
 
+def wait_for_rest(game, timeout, quiet=1.5):
+    """Until the game's frame area has been empty, and its count unchanged,
+    for quiet seconds; returns the count. The game gives count() and frame_area()."""
+    last = [None, time.monotonic()]
+
+    def at_rest():
+        now = game.count()
+        empty = share(game.frame_area(), green) < 0.02
+        if now != last[0] or not empty:
+            last[0], last[1] = now, time.monotonic()
+            return False
+        return time.monotonic() - last[1] > quiet
+    wait_until(at_rest, timeout, "the revivals to finish", 0.2)
+    return last[0]
+
+
 def desktop_entry_id(source):
     """The desktop entry's name, which a Wayland app_id must equal."""
     for name in os.listdir(os.path.join(source, "data")):

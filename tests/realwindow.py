@@ -19,7 +19,7 @@ import pyatspi
 from gi.repository import GLib
 from Xlib import Xatom
 
-from harness import Accessible, Steps, check, green, red, say, share, wait_until
+from harness import Accessible, Steps, check, green, red, say, share, wait_for_rest, wait_until
 from x11session import Panel, X11Program, keep_screenshot, screenshot, xdo
 
 GAME = sys.argv[1] if len(sys.argv) > 1 else "quorvel"
@@ -59,18 +59,7 @@ class Game(X11Program):
         return self.shot_of("你已經復活", pyatspi.ROLE_TEXT)
 
     def wait_for_rest(self, timeout):
-        """Until the frame area has been empty, and the count unchanged, for a while."""
-        last = [None, time.monotonic()]
-
-        def at_rest():
-            now = self.count()
-            empty = share(self.frame_area(), green) < 0.02
-            if now != last[0] or not empty:
-                last[0], last[1] = now, time.monotonic()
-                return False
-            return time.monotonic() - last[1] > 1.5
-        wait_until(at_rest, timeout, "the revivals to finish", 0.2)
-        return last[0]
+        return wait_for_rest(self, timeout)
 
     def frame_off_centre(self, wid):
         """How far the window's frame lies from the centre of the free part of the screen."""

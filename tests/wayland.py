@@ -15,7 +15,7 @@ import sys
 import time
 
 from harness import (Accessible, Failure, Process, Steps, check, green, red, say, share,
-                     wait_until)
+                     wait_for_rest, wait_until)
 
 GAME, APP_ID = sys.argv[1], sys.argv[2]
 RUNTIME = os.environ["XDG_RUNTIME_DIR"]
@@ -142,27 +142,21 @@ class Game(Process):
     def count(self):
         return self.a11y.text("你已經復活")
 
-    def frame_area(self):
+    def shot_of(self, name, role):
+        """What the screen shows where the control is: a Wayland client knows
+        only where it lies in its window, sway where the window is."""
         x, y = self.origin("Quorvel")
-        return screenshot(x + 128, y + 408, 160, 120)
+        cx, cy, w, h = self.a11y.extents(name, role, relative_to_window=True)
+        return screenshot(x + cx, y + cy, w, h)
+
+    def frame_area(self):
+        return self.shot_of("屍體", self.a11y.pyatspi.ROLE_IMAGE)
 
     def count_box(self):
-        x, y = self.origin("Quorvel")
-        return screenshot(x + 504, y + 312, 97, 41)
+        return self.shot_of("你已經復活", self.a11y.pyatspi.ROLE_TEXT)
 
     def wait_for_rest(self, timeout=10):
-        """Until the frame area has been empty, and the count unchanged, for a while."""
-        last = [None, time.monotonic()]
-
-        def at_rest():
-            now = self.count()
-            empty = share(self.frame_area(), green) < 0.02
-            if now != last[0] or not empty:
-                last[0], last[1] = now, time.monotonic()
-                return False
-            return time.monotonic() - last[1] > 1.0
-        wait_until(at_rest, timeout, "the revivals to finish", 0.2)
-        return last[0]
+        return wait_for_rest(self, timeout, quiet=1.0)
 
     def focus_on(self, name, role, most=10):
         """Tabs until the control has the focus."""
