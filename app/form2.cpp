@@ -132,7 +132,7 @@ void Form2::T_Click()
 
 void Form2::ov_Click()
 {
-    Platform::EndProgram();
+    Platform::endProgram();
 }
 
 void Form2::Timer1_Timer()
@@ -143,5 +143,5 @@ void Form2::Timer1_Timer()
 void Form2::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    Platform::EndProgram();
+    Platform::endProgram();
 }

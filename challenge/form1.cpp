@@ -195,7 +195,7 @@ void Form1::closeEvent(QCloseEvent *event)
 {
     // The menu window is hidden for good, so nothing would be left to show.
     event->accept();
-    Platform::EndProgram();
+    Platform::endProgram();
 }
 
 void Form1::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
@@ -226,7 +226,7 @@ void Form1::revive()
 
 void Form1::Command1_Click()
 {
-    Platform::EndProgram();
+    Platform::endProgram();
 }
 
 void Form1::Command2_Click()

@@ -13,7 +13,7 @@ void PumpEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void EndProgram()
+void endProgram()
 {
     std::fflush(nullptr);
     // Not exit(): static destructors would run while suspended handlers

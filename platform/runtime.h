@@ -10,7 +10,7 @@ void PumpEvents();
 
 // Ends the program at once from any depth of nested handlers: no handler
 // suspended in a wait ever resumes. Exit status 0.
-[[noreturn]] void EndProgram();
+[[noreturn]] void endProgram();
 
 }
 

@@ -6,7 +6,6 @@
 
 #include <QAccessible>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
