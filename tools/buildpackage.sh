@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the game as its Debian package ships it (Debian's hardening flags,
-# the game in /usr/games, stripped) in BUILD_DIR, and makes the package
-# there. Needs the packages that `tools/quickstart.sh install` installs.
-#   buildpackage.sh BUILD_DIR      the package's path is the last line
+# Builds the Debian source package and the binary packages from it, as
+# Debian builds them (dpkg-buildpackage and debhelper), in OUT_DIR: a copy
+# of the source in OUT_DIR/quorvel-VERSION, and beside it the .dsc, the
+# source tarball, the .debs (the game and its debug symbols), .buildinfo
+# and .changes, unsigned. Needs what `tools/quickstart.sh install` installs.
+# Further arguments go to dpkg-buildpackage.
+#   buildpackage.sh OUT_DIR [ARGS...]      the game's .deb is the last line
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
-build=$1
-cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-    -DQUORVEL_DEBIAN_PACKAGE=ON -DBUILD_TESTING=OFF
-cmake --build "$build" --parallel "$(nproc)"
-rm -f "$build"/quorvel_*.deb
-(cd "$build" && cpack -G DEB)
-ls "$build"/quorvel_*.deb
+out=$1
+shift
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+tree="$out/quorvel-$version"
+rm -rf "$out"
+mkdir -p "$tree"
+# The source as it stands: what git tracks and what it does not ignore; no build trees.
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$source" && git ls-files -z -co --exclude-standard |
+        while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+        tar --null -T - -cf -) | tar -C "$tree" -xf -
+else
+    tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf -
+fi
+(cd "$tree" && dpkg-checkbuilddeps && dpkg-buildpackage -us -uc "$@")
+ls "$out/quorvel_${version}_"*.deb

@@ -25,8 +25,8 @@ fi
 # To build and run the game, on X11 or natively on Wayland; Qt draws its own
 # menus and dialogs in Chinese only with its translations.
 packages=(g++ cmake make qt6-base-dev libxcb1-dev qt6-wayland fonts-arphic-uming qt6-translations-l10n)
-# The package: dpkg-buildflags and dpkg-shlibdeps; CPack asks file what a binary is.
-packaging=(dpkg-dev file)
+# The package, built as Debian builds its packages.
+packaging=(build-essential debhelper dpkg-dev)
 case "$mode" in
     install) packages+=("${packaging[@]}") ;;
     test)
@@ -82,7 +82,7 @@ case "$mode" in
         ;;
     install)
         say "building the Debian package in build-deb"
-        deb=$(bash tools/buildpackage.sh build-deb | tail -n 1)
+        deb=$(bash tools/buildpackage.sh build-deb -b | tail -n 1)
         say "installing $deb"
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
         ;;
