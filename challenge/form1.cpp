@@ -4,6 +4,9 @@
 #include "challenge/frameslot.h"
 #include "challenge/frameview.h"
 #include "platform/application.h"
+#include "platform/keycode.h"
+#include "platform/noinputmethod.h"
+#include "platform/optiongroup.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
 #include "waits/module1.h"
@@ -106,6 +109,9 @@ Form1::Form1(QWidget *parent)
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("屍體要復活嚕^^~"), banner, 360, 240, 11535, 1815);
     setColour(Label1, QPalette::Window, QColor(0xFF, 0xFF, 0x00));
+    // Dark on the fixed yellow whatever the desktop's theme: a dark theme's
+    // white text would all but vanish there.
+    setColour(Label1, QPalette::WindowText, QColor(0x00, 0x00, 0x00));
     Label4 = makeLabel(this, "Label4", QStringLiteral("時間："), size18, 360, 2880, 1215, 375);
     Text1 = makeTextBox(this, "Text1", size18, 1680, 2760, 975, 495);
 
@@ -119,6 +125,9 @@ Form1::Form1(QWidget *parent)
     Label5 = makeLabel(this, "Label5", QStringLiteral("你已經復活："), size1575, 5520, 4800, 1935, 375);
     Text2 = makeTextBox(this, "Text2", size1575, 7560, 4680, 1455, 615);
     setColour(Text2, QPalette::Text, QColor(0xFF, 0x00, 0x00));
+    // The fixed red on the white of a text box, as it was drawn for, also
+    // under a dark theme.
+    setColour(Text2, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
     Label6 = makeLabel(this, "Label6", QStringLiteral("次了"), size1575, 9240, 4800, 855, 375);
     Label2 = makeLabel(this, "Label2", QStringLiteral("下面ㄉ屍體等你來復活喲^^↓"), Platform::mingFont(14.25, true),
                        1080, 4920, 4095, 375);
@@ -143,6 +152,11 @@ Form1::Form1(QWidget *parent)
     Command1 = makeButton(this, "Command1", QStringLiteral("結束"), 8400, 8160, 2295, 1455);
     Label8 = makeLabel(this, "Label8", QStringLiteral("今日挑戰著："), Platform::mingFont(20.25), 480, 9720, 2535, 495);
     Label7 = makeLabel(this, "Label7", QString(), size1575, 3240, 9720, 1335, 495);
+
+    // The boxes show what the program writes: no input method composes there.
+    new NoInputMethod(Text1);
+    new NoInputMethod(Text2);
+    new OptionGroup({Option1, Option2, Option3}, this);
 
     // What a screen reader calls the two boxes.
     Text1->setAccessibleName(QStringLiteral("時間"));
@@ -183,10 +197,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         // the box ahead of this one. Buttons still get their key afterwards.
         if (auto *box = qobject_cast<QLineEdit *>(focusWidget())) {
             QCoreApplication::sendEvent(box, key);
-            Form_KeyDown(key->key(), key->modifiers());
+            Form_KeyDown(Platform::keyCode(*key), key->modifiers());
             return true;
         }
-        Form_KeyDown(key->key(), key->modifiers());
+        Form_KeyDown(Platform::keyCode(*key), key->modifiers());
     }
     return false;
 }

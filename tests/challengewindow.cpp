@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 class ChallengeWindow : public QObject
@@ -27,6 +29,9 @@ private slots:
     void frameSlotsAreStackedNineOnTopAndHidden();
     void opensWithCountZeroTimersStoppedAndNothingSelected();
     void focusStartsOnTheEndButtonAndTabsInLayoutOrder();
+    void arrowsSelectTheOptionsInTheOrderTheyStand_data();
+    void arrowsSelectTheOptionsInTheOrderTheyStand();
+    void fixedColoursStayReadableUnderADarkTheme();
     void resizingMovesNothing();
     void everyKeyPressReachesTheWindowOnceWhateverHasFocus_data();
     void everyKeyPressReachesTheWindowOnceWhateverHasFocus();
@@ -224,6 +229,74 @@ void ChallengeWindow::focusStartsOnTheEndButtonAndTabsInLayoutOrder()
         QTest::keyClick(m_game->form.windowHandle(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), next);
     }
+}
+
+void ChallengeWindow::arrowsSelectTheOptionsInTheOrderTheyStand_data()
+{
+    QTest::addColumn<int>("from"); // option 1, 2 or 3, selected and focused
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("hidden"); // an option hidden, as during a countdown; 0 none
+    QTest::addColumn<int>("to");
+    QTest::newRow("Down from 5 s") << 1 << int(Qt::Key_Down) << 0 << 2;
+    // Qt would move by geometry: 5秒鐘 is the widest, and Right would come back to it.
+    QTest::newRow("Right from 5 s") << 1 << int(Qt::Key_Right) << 0 << 2;
+    QTest::newRow("Right from 10 s") << 2 << int(Qt::Key_Right) << 0 << 3;
+    QTest::newRow("Down from 15 s, around") << 3 << int(Qt::Key_Down) << 0 << 1;
+    QTest::newRow("Up from 5 s, around") << 1 << int(Qt::Key_Up) << 0 << 3;
+    QTest::newRow("Left from 10 s") << 2 << int(Qt::Key_Left) << 0 << 1;
+    QTest::newRow("Down past a hidden one") << 1 << int(Qt::Key_Down) << 2 << 3;
+}
+
+void ChallengeWindow::arrowsSelectTheOptionsInTheOrderTheyStand()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, hidden);
+    QFETCH(int, to);
+    QVERIFY(m_game->show());
+    const QList<QRadioButton *> options = {m_game->form.Option1, m_game->form.Option2, m_game->form.Option3};
+    options[from - 1]->setFocus();
+    options[from - 1]->setChecked(true);
+    if (hidden)
+        options[hidden - 1]->hide();
+    QTest::keyClick(m_game->form.windowHandle(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), options[to - 1]);
+    QVERIFY(options[to - 1]->isChecked());
+    // And 開始 starts what was moved to.
+    m_game->form.Command3->click();
+    QList<Timer *> timers = {m_game->form.Timer1, m_game->form.Timer2, m_game->form.Timer3};
+    QVERIFY(timers[to - 1]->isRunning());
+}
+
+void ChallengeWindow::fixedColoursStayReadableUnderADarkTheme()
+{
+    // The relative luminance contrast of two colours, 1 to 21.
+    auto contrast = [](const QColor &a, const QColor &b) {
+        auto luminance = [](const QColor &c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0xFF));
+    dark.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+    dark.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
+    QApplication::setPalette(dark);
+    Form1 form;
+    QApplication::setPalette(light);
+    const QPalette banner = form.Label1->palette();
+    QCOMPARE(banner.color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
+    const double bannerContrast = contrast(banner.color(QPalette::WindowText), banner.color(QPalette::Window));
+    QVERIFY2(bannerContrast >= 7, qPrintable(QString::number(bannerContrast)));
+    const QPalette count = form.Text2->palette();
+    QCOMPARE(count.color(QPalette::Text), QColor(0xFF, 0x00, 0x00));
+    const double countContrast = contrast(count.color(QPalette::Text), count.color(QPalette::Base));
+    QVERIFY2(countContrast >= 3.9, qPrintable(QString::number(countContrast)));
+    qInfo("under a dark theme: banner %.2f:1, count %.2f:1", bannerContrast, countContrast);
 }
 
 void ChallengeWindow::resizingMovesNothing()

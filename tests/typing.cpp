@@ -2,7 +2,11 @@
 #include "challenge/form1.h"
 #include "challengefixture.h"
 
+#include <QInputDialog>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -19,6 +23,9 @@ private slots:
     void lettersReachTheBoxInTypingOrder_data();
     void lettersReachTheBoxInTypingOrder();
     void burstOfAInTheTimeBoxGivesOneRunAndOneLetterEach();
+    void theAKeyCountsWhateverTheLayout_data();
+    void theAKeyCountsWhateverTheLayout();
+    void noInputMethodComposesInTheBoxesButTheNameFieldKeepsIt();
 
 private:
     QLineEdit *box(const QString &name) const { return m_game->form.findChild<QLineEdit *>(name); }
@@ -73,6 +80,55 @@ void Typing::burstOfAInTheTimeBoxGivesOneRunAndOneLetterEach()
     QCOMPARE(m_game->form.Text1->text(), QString(presses, u'a'));
     QCOMPARE(int(m_game->form.reviveCount()), presses);
     QCOMPARE(m_game->form.runDepth(), 0);
+}
+
+void Typing::theAKeyCountsWhateverTheLayout_data()
+{
+    QTest::addColumn<int>("key");       // what Qt makes of the key in the layout
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scanCode");  // where the key is: 38 is A on a US keyboard, 24 is Q
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("us: a") << int(Qt::Key_A) << "a" << 38 << true;
+    QTest::newRow("de: a") << int(Qt::Key_A) << "a" << 38 << true;
+    QTest::newRow("fr: the key labelled A") << int(Qt::Key_A) << "a" << 24 << true;
+    QTest::newRow("fr: q where a US A is") << int(Qt::Key_Q) << "q" << 38 << false;
+    QTest::newRow("ru: ф where a US A is") << 0x0424 << "ф" << 38 << true;
+    QTest::newRow("ru: Ф with Shift") << 0x0424 << "Ф" << 38 << true;
+    QTest::newRow("ru: й where a US Q is") << 0x0419 << "й" << 24 << false;
+    QTest::newRow("el: α where a US A is") << 0x0391 << "α" << 38 << true;
+    QTest::newRow("uk: ф where a US A is") << 0x0424 << "ф" << 38 << true;
+    QTest::newRow("a letter with no place") << 0x0424 << "ф" << 0 << false;
+}
+
+void Typing::theAKeyCountsWhateverTheLayout()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, scanCode);
+    QFETCH(bool, counts);
+    m_game->form.Command1->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), 0, 0, text);
+    QCoreApplication::sendEvent(m_game->form.windowHandle(), &press);
+    QCOMPARE(m_game->form.reviveCount(), qint16(counts ? 1 : 0));
+}
+
+void Typing::noInputMethodComposesInTheBoxesButTheNameFieldKeepsIt()
+{
+    auto takesInputMethod = [](QWidget *widget) {
+        QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImHints);
+        QCoreApplication::sendEvent(widget, &query);
+        return query.value(Qt::ImEnabled).toBool();
+    };
+    QVERIFY(!takesInputMethod(m_game->form.Text1));
+    QVERIFY(!takesInputMethod(m_game->form.Text2));
+    // The boxes still take typed letters, as plain keys.
+    m_game->form.Text1->setFocus();
+    QTest::keyClick(m_game->form.windowHandle(), 'x');
+    QCOMPARE(m_game->form.Text1->text(), QStringLiteral("x"));
+    // Names are typed in Chinese.
+    QInputDialog dialog;
+    dialog.setTextValue(QStringLiteral("you are name"));
+    QVERIFY(takesInputMethod(dialog.findChild<QLineEdit *>()));
 }
 
 QTEST_MAIN(Typing)
