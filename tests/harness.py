@@ -137,6 +137,12 @@ class Accessible:
     def focused(self, name, role):
         return self.has_state(name, role, self.pyatspi.STATE_FOCUSED)
 
+    def grab_focus(self, name, role):
+        """Gives the control the keyboard focus, as a screen reader can,
+        without clicking it (a click on 結束 would end the game)."""
+        self.find(name, role).queryComponent().grabFocus()
+        wait_until(lambda: self.focused(name, role), 3, f"the focus on {name}")
+
     def extents(self, name, role, relative_to_window=False, timeout=5):
         """Where a control lies: x, y, width and height on the screen, or
         within its window's client area (where a Wayland client cannot

@@ -35,6 +35,8 @@ case "$mode" in
                    dbus at-spi2-core python3 python3-pyatspi python3-xlib
                    # The play-through on a Wayland compositor.
                    sway wtype grim procps
+                   # Typing through a Chinese input method and another layout.
+                   fcitx5 fcitx5-chewing fcitx5-frontend-qt6 x11-xkb-utils
                    # LeakSanitizer tells glibc's own thread-local blocks from
                    # leaks only by their symbols.
                    libc6-dbg) ;;

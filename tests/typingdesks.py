@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Plays the game as players of a Traditional Chinese game type: with the
+fcitx5 input method and its Chewing (Bopomofo) engine switched on, and under
+a Russian keyboard layout. Needs what realwindow.py needs, and fcitx5 and
+setxkbmap (see typingdesks.sh).
+
+    typingdesks.py PATH_TO_QUORVEL
+"""
+import os
+import subprocess
+import time
+
+import pyatspi
+
+from harness import Process, Steps, check, say, wait_until
+from realwindow import Game, hand_over
+from x11session import keep_screenshot, xdo
+
+IM = dict(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
+
+
+def fcitx_state():
+    """For the focused window: 1 for the plain keyboard, 2 when the input
+    method composes; 0 with no window of its own focused."""
+    r = subprocess.run(["fcitx5-remote"], capture_output=True, text=True)
+    return r.stdout.strip()
+
+
+def press_a_in(game, where, role):
+    """A with the focus on a control: the count goes up by one; what the
+    control shows afterwards."""
+    game.a11y.grab_focus(where, role)
+    if IM_ON[0]:
+        subprocess.run(["fcitx5-remote", "-o"], check=True)
+        wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on")
+    before = int(game.count() or 0)
+    game.key("a")
+    final = int(game.wait_for_rest(10) or 0)
+    check(final == before + 1, f"{final - before} revivals for one a with the focus on {where}")
+    return game.text(where) if role == pyatspi.ROLE_TEXT else None
+
+
+IM_ON = [False]
+
+
+def with_chewing(steps):
+    game = Game(**IM)
+
+    def name_composes():
+        IM_ON[0] = True
+        menu = game.window("請按選單")
+        game.focus(menu)
+        game.menu("開始")
+        dialog = game.window("姓名")
+        game.focus(dialog)
+        game.key("ctrl+a", "BackSpace")
+        subprocess.run(["fcitx5-remote", "-o"], check=True)
+        wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on in the name field")
+        # ㄋ ㄧ ˇ: 你, then Return to take it from the composition.
+        xdo("type", "--delay", "80", "su3")
+        time.sleep(0.3)
+        keep_screenshot("chewing-name")
+        game.key("Return")  # takes 你 from the composition
+        time.sleep(0.5)
+        if game.visible("姓名"):
+            field = wait_until(lambda: pyatspi.utils.findDescendant(
+                game.a11y.app(), lambda a: a is not None and a.getRole() == pyatspi.ROLE_TEXT
+                and a.getState().contains(pyatspi.STATE_SHOWING)), 5, "the name field")
+            typed = field.queryText().getText(0, -1)
+            check("你" in typed, f"the name field holds {typed!r}, not 你")
+            game.click("確定", pyatspi.ROLE_PUSH_BUTTON)
+        else:
+            say("INFO", "the Return that took 你 from the composition confirmed the dialog too")
+            typed = "你"
+        game.window("Quorvel")
+        game.a11y.find(typed, pyatspi.ROLE_LABEL)
+        say("INFO", f"the name composed through Chewing: {typed!r}")
+
+    def on_buttons():
+        game.focus(game.window("Quorvel"))
+        for button in ("結束", "在壹次讓Quorvel^^"):
+            press_a_in(game, button, pyatspi.ROLE_PUSH_BUTTON)
+
+    def in_boxes():
+        for box in ("時間", "你已經復活"):
+            shown = press_a_in(game, box, pyatspi.ROLE_TEXT)
+            say("INFO", f"with Chewing on, the {box} box shows {shown!r} after a")
+            check("ㄇ" not in (shown or ""), f"Chewing composed in the {box} box: {shown!r}")
+        check(game.text("時間").endswith("a"), f"the time box holds {game.text('時間')!r}, not the a")
+
+    steps.scenario(game, [
+        ("with fcitx5-chewing on, the name field composes 你", name_composes),
+        ("with fcitx5-chewing on, A counts with the focus on each button", on_buttons),
+        ("with fcitx5-chewing on, A counts in each box and reaches the time box as a letter", in_boxes),
+    ])
+    IM_ON[0] = False
+
+
+def russian(steps):
+    subprocess.run(["setxkbmap", "ru"], check=True)
+    game = Game()
+
+    def keys():
+        hand_over(game, "x")
+        for where, role in (("結束", pyatspi.ROLE_PUSH_BUTTON), ("時間", pyatspi.ROLE_TEXT)):
+            game.a11y.grab_focus(where, role)
+            before = int(game.count() or 0)
+            game.key("Cyrillic_ef")  # the key where a US keyboard has A
+            final = int(game.wait_for_rest(10) or 0)
+            check(final == before + 1, f"{final - before} revivals for ф with the focus on {where}")
+        check(game.text("時間").endswith("ф"), f"the time box holds {game.text('時間')!r}")
+        before = int(game.count())
+        game.key("Cyrillic_shorti")  # where a US keyboard has Q
+        time.sleep(0.5)
+        check(int(game.wait_for_rest(5)) == before, "й counted as A")
+
+    try:
+        steps.scenario(game, [("under a Russian layout, the key that types ф counts as A, and й does not", keys)])
+    finally:
+        subprocess.run(["setxkbmap", "us"], check=True)
+
+
+if __name__ == "__main__":
+    steps = Steps()
+    fcitx = Process(["fcitx5", "--replace"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: subprocess.run(["fcitx5-remote"], capture_output=True).returncode == 0, 20,
+                   "fcitx5 on the session bus")
+        with_chewing(steps)
+    finally:
+        fcitx.stop()
+    russian(steps)
+    steps.finish()
