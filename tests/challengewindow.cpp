@@ -262,6 +262,10 @@ void ChallengeWindow::arrowsSelectTheOptionsInTheOrderTheyStand()
     QTest::keyClick(m_game->form.windowHandle(), Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), options[to - 1]);
     QVERIFY(options[to - 1]->isChecked());
+    // Tab leaves the group, and comes back in at the option selected.
+    m_game->form.Text1->setFocus();
+    QTest::keyClick(m_game->form.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), options[to - 1]);
     // And 開始 starts what was moved to.
     m_game->form.Command3->click();
     QList<Timer *> timers = {m_game->form.Timer1, m_game->form.Timer2, m_game->form.Timer3};
