@@ -9,10 +9,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 . "$here/../tests/xvfb.sh"
-XDG_RUNTIME_DIR=$(mktemp -d)
-export XDG_RUNTIME_DIR XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
-on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
-start_xvfb
-start_openbox
+start_x11_desktop
 dbus-run-session -- /usr/bin/python3 "$here/xbench.py" "$build" "${2:-30}" "${3:-3}" \
     2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)

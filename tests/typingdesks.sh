@@ -7,10 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
-XDG_RUNTIME_DIR=$(mktemp -d)
-export XDG_RUNTIME_DIR NO_AT_BRIDGE=0
-export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
-on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
+start_x11_desktop
 # fcitx5 with the US keyboard and Chewing, Chewing one switch away.
 mkdir -p "$XDG_CONFIG_HOME/fcitx5"
 cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'PROFILE'
@@ -30,6 +27,4 @@ Layout=
 [GroupOrder]
 0=Default
 PROFILE
-start_xvfb
-start_openbox
 dbus-run-session -- /usr/bin/python3 "$here/typingdesks.py" "$1" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)

@@ -41,6 +41,17 @@ start_openbox() {
     return 1
 }
 
+# A desktop of the script's own: runtime, settings and cache folders that go
+# again when it exits, Xvfb, and openbox managing the windows.
+start_x11_desktop() {
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR NO_AT_BRIDGE=0
+    export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
+    on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
+    start_xvfb
+    start_openbox
+}
+
 stop_xvfb() {
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=
