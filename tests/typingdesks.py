@@ -34,6 +34,7 @@ def press_a_in(game, where, role):
     if IM_ON[0]:
         subprocess.run(["fcitx5-remote", "-o"], check=True)
         wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on")
+        time.sleep(0.5)
     before = int(game.count() or 0)
     game.key("a")
     final = int(game.wait_for_rest(10) or 0)
@@ -57,6 +58,7 @@ def with_chewing(steps):
         game.key("ctrl+a", "BackSpace")
         subprocess.run(["fcitx5-remote", "-o"], check=True)
         wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on in the name field")
+        time.sleep(0.5)  # until the field's own input context has heard of it
         # ㄋ ㄧ ˇ: 你, then Return to take it from the composition.
         xdo("type", "--delay", "80", "su3")
         time.sleep(0.3)

@@ -8,8 +8,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
 start_x11_desktop
-# fcitx5 with the US keyboard and Chewing, Chewing one switch away.
+# fcitx5 with the US keyboard and Chewing, Chewing one switch away, and the
+# switch for every window at once.
 mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+printf '[Behavior]\nShareInputState=All\n' >"$XDG_CONFIG_HOME/fcitx5/config"
 cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'PROFILE'
 [Groups/0]
 Name=Default
