@@ -13,7 +13,7 @@
 
 int main(int argc, char *argv[])
 {
-    Platform::prepareToolkit();
+    Platform::prepareToolkit(argc, argv);
     QApplication app(argc, argv);
     Platform::prepareApplication();
     FrameView::installAccessibility();

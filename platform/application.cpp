@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/application.h"
 
+#include "platform/windowmanager.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -16,8 +18,28 @@ const QString MingFace = QStringLiteral("新細明體");
 
 namespace Platform {
 
-void prepareToolkit()
+QByteArray preferredPlatform(int argc, char *argv[], const std::function<bool()> &xServerReachable)
 {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return {};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-platform" || arg == "--platform" || arg.startsWith("-platform=") || arg.startsWith("--platform="))
+            return {};
+    }
+    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QByteArrayList desktops = qgetenv("XDG_CURRENT_DESKTOP").toLower().split(':');
+    if (wayland && desktops.contains("gnome") && xServerReachable())
+        return "xcb";
+    return {};
+}
+
+void prepareToolkit(int argc, char *argv[])
+{
+    const QByteArray platform = preferredPlatform(argc, argv, WindowManager::xServerReachable);
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+
     // Measured in a real X server: with shared memory every repaint waits
     // for the server to say it has read the last one, a reply and a wake-up
     // per frame; sending a frame's 75 KB over the socket costs the game less.

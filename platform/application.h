@@ -2,7 +2,10 @@
 #ifndef QUORVEL_APPLICATION_H
 #define QUORVEL_APPLICATION_H
 
+#include <QByteArray>
 #include <QFont>
+
+#include <functional>
 
 // Setting the application up for the game's windows, and the units and
 // face their layouts are given in.
@@ -11,8 +14,14 @@ namespace Platform {
 // The size of the text of every control without a size of its own.
 constexpr double DialogFontPoints = 9;
 
+// The platform to start on where the player has chosen none (neither
+// QT_QPA_PLATFORM nor -platform): X11, through Xwayland, in a GNOME Wayland
+// session, where only X11 lets the menu window refuse a move and show a
+// close box alone; otherwise none, and Qt takes the session's own.
+QByteArray preferredPlatform(int argc, char *argv[], const std::function<bool()> &xServerReachable);
+
 // Chooses how the toolkit draws, before the application is made.
-void prepareToolkit();
+void prepareToolkit(int argc, char *argv[]);
 
 // Every one-time global setting the game makes, in one place, once the
 // application exists: every text that Qt itself draws in Traditional

@@ -14,6 +14,9 @@ class QWindow;
 // without X11) the requests do nothing.
 namespace WindowManager {
 
+// Whether an X server answers on DISPLAY (GNOME starts Xwayland when one is asked for).
+bool xServerReachable();
+
 // How long a window manager may take to say how big its frame will be.
 constexpr int FrameExtentsWaitMs = 500;
 

@@ -4,6 +4,11 @@
 
 namespace WindowManager {
 
+bool xServerReachable()
+{
+    return false;
+}
+
 void allowCloseOnly(QWindow *)
 {
 }

@@ -61,6 +61,16 @@ constexpr int FrameExtentsPollMs = 2;
 
 namespace WindowManager {
 
+bool xServerReachable()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const bool reached = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return reached;
+}
+
 void allowCloseOnly(QWindow *window)
 {
     xcb_connection_t *c = connection();

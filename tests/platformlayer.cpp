@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <vector>
 
 class PlatformLayer : public QObject
 {
@@ -24,6 +25,8 @@ private slots:
     void mingFontResolvesToAFreeFaceWithEveryGlyph();
     void menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen_data();
     void menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen();
+    void gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose_data();
+    void gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose();
     void systemTimeOfDayIsLocalWithMilliseconds();
     void systemTickCountCountsMillisecondsOfTheMonotonicClock();
 };
@@ -102,6 +105,68 @@ void PlatformLayer::menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen()
     QFETCH(QRect, available);
     QFETCH(QPoint, client);
     QCOMPARE(WindowManager::centredClientPosition(QSize(324, 223), deviceFrame, scale, available), client);
+}
+
+void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose_data()
+{
+    QTest::addColumn<QByteArray>("session");   // XDG_SESSION_TYPE
+    QTest::addColumn<QByteArray>("desktop");   // XDG_CURRENT_DESKTOP
+    QTest::addColumn<QByteArray>("chosen");    // QT_QPA_PLATFORM, if set
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<bool>("xReachable");
+    QTest::addColumn<QByteArray>("platform");
+    const QByteArray unset;
+    QTest::newRow("GNOME on Wayland") << QByteArray("wayland") << QByteArray("GNOME") << unset << QByteArrayList()
+                                      << true << QByteArray("xcb");
+    QTest::newRow("Ubuntu's GNOME") << QByteArray("wayland") << QByteArray("ubuntu:GNOME") << unset
+                                    << QByteArrayList() << true << QByteArray("xcb");
+    QTest::newRow("GNOME, no X server") << QByteArray("wayland") << QByteArray("GNOME") << unset << QByteArrayList()
+                                        << false << QByteArray();
+    QTest::newRow("GNOME, the player's variable") << QByteArray("wayland") << QByteArray("GNOME")
+                                                  << QByteArray("wayland") << QByteArrayList() << true << QByteArray();
+    QTest::newRow("GNOME, the player's -platform") << QByteArray("wayland") << QByteArray("GNOME") << unset
+                                                   << QByteArrayList{"-platform", "wayland"} << true << QByteArray();
+    QTest::newRow("GNOME, --platform=") << QByteArray("wayland") << QByteArray("GNOME") << unset
+                                        << QByteArrayList{"--platform=wayland"} << true << QByteArray();
+    QTest::newRow("GNOME on X11") << QByteArray("x11") << QByteArray("GNOME") << unset << QByteArrayList() << true
+                                  << QByteArray();
+    QTest::newRow("KDE on Wayland") << QByteArray("wayland") << QByteArray("KDE") << unset << QByteArrayList()
+                                    << true << QByteArray();
+    QTest::newRow("sway") << QByteArray("wayland") << QByteArray("sway") << unset << QByteArrayList() << true
+                          << QByteArray();
+}
+
+void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose()
+{
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, desktop);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArrayList, args);
+    QFETCH(bool, xReachable);
+    QFETCH(QByteArray, platform);
+    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    qputenv("XDG_SESSION_TYPE", session);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    if (chosen.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", chosen);
+    QByteArrayList argv = QByteArrayList{"quorvel"} + args;
+    std::vector<char *> pointers;
+    for (QByteArray &arg : argv)
+        pointers.push_back(arg.data());
+    bool asked = false;
+    const QByteArray picked = Platform::preferredPlatform(int(pointers.size()), pointers.data(), [&] {
+        asked = true;
+        return xReachable;
+    });
+    qputenv("QT_QPA_PLATFORM", saved);
+    qunsetenv("XDG_SESSION_TYPE");
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    QCOMPARE(picked, platform);
+    // Only where it matters is the X server asked for.
+    if (!picked.isEmpty())
+        QVERIFY(asked);
 }
 
 void PlatformLayer::systemTimeOfDayIsLocalWithMilliseconds()
