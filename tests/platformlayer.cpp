@@ -175,7 +175,11 @@ void PlatformLayer::systemTimeOfDayIsLocalWithMilliseconds()
     // must fall between them to the millisecond: a reading in whole
     // seconds, in UTC or in other units falls outside.
     SystemClock clock;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // Readings come microseconds apart, so a whole millisecond can pass
+    // before one falls off a whole second: try for up to three seconds.
+    QElapsedTimer trying;
+    trying.start();
+    while (trying.elapsed() < 3000) {
         const int before = QTime::currentTime().msecsSinceStartOfDay();
         const double seconds = clock.secondsSinceMidnight();
         const int after = QTime::currentTime().msecsSinceStartOfDay();
@@ -185,7 +189,7 @@ void PlatformLayer::systemTimeOfDayIsLocalWithMilliseconds()
                  qPrintable(QStringLiteral("%1 s between %2 and %3 ms").arg(seconds, 0, 'f', 3).arg(before).arg(after)));
         return;
     }
-    QFAIL("no two readings within one second");
+    QFAIL("no two readings within one second, off a whole second, in three seconds");
 }
 
 void PlatformLayer::systemTickCountCountsMillisecondsOfTheMonotonicClock()
