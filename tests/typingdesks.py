@@ -56,19 +56,30 @@ def with_chewing(steps):
         dialog = game.window("姓名")
         game.focus(dialog)
         game.key("ctrl+a", "BackSpace")
-        subprocess.run(["fcitx5-remote", "-o"], check=True)
-        wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on in the name field")
-        time.sleep(0.5)  # until the field's own input context has heard of it
+        field = wait_until(lambda: pyatspi.utils.findDescendant(
+            game.a11y.app(), lambda a: a is not None and a.getRole() == pyatspi.ROLE_TEXT
+            and a.getState().contains(pyatspi.STATE_SHOWING)), 5, "the name field")
+
+        def composing():
+            # ㄋ while it composes leaves the field's own text empty; an s
+            # that went past Chewing, switched on a moment too late, does not.
+            subprocess.run(["fcitx5-remote", "-o"], check=True)
+            wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on in the name field")
+            time.sleep(0.3)
+            xdo("type", "s")
+            time.sleep(0.3)
+            if "s" not in field.queryText().getText(0, -1):
+                return True
+            game.key("ctrl+a", "BackSpace")
+            return False
+        wait_until(composing, 10, "Chewing composing in the name field", 0.1)
         # ㄋ ㄧ ˇ: 你, then Return to take it from the composition.
-        xdo("type", "--delay", "80", "su3")
+        xdo("type", "--delay", "80", "u3")
         time.sleep(0.3)
         keep_screenshot("chewing-name")
         game.key("Return")  # takes 你 from the composition
         time.sleep(0.5)
         if game.visible("姓名"):
-            field = wait_until(lambda: pyatspi.utils.findDescendant(
-                game.a11y.app(), lambda a: a is not None and a.getRole() == pyatspi.ROLE_TEXT
-                and a.getState().contains(pyatspi.STATE_SHOWING)), 5, "the name field")
             typed = field.queryText().getText(0, -1)
             check("你" in typed, f"the name field holds {typed!r}, not 你")
             game.click("確定", pyatspi.ROLE_PUSH_BUTTON)
