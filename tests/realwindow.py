@@ -157,8 +157,6 @@ def clear_box(game, name):
 
 def full_session(steps):
     game = Game()
-    screen = game.x.screen()
-    state = {}
 
     def start():
         menu = game.window("請按選單")
@@ -213,7 +211,7 @@ def full_session(steps):
     name = "Tester <b>x</b>"
 
     def start_game():
-        state["challenge"] = hand_over(game, name)
+        hand_over(game, name)
         check(not game.visible("請按選單"), "menu window still shown")
         game.a11y.find(name, pyatspi.ROLE_LABEL)
         check(game.count() == "", "count box not empty at start")

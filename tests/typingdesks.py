@@ -7,7 +7,6 @@ setxkbmap (see typingdesks.sh).
 
     typingdesks.py PATH_TO_QUORVEL
 """
-import os
 import subprocess
 import time
 
@@ -28,13 +27,12 @@ def fcitx_state():
 
 
 def press_a_in(game, where, role):
-    """A with the focus on a control: the count goes up by one; what the
-    control shows afterwards."""
+    """A with the focus on a control and Chewing switched on: the count goes
+    up by one; what the control shows afterwards."""
     game.a11y.grab_focus(where, role)
-    if IM_ON[0]:
-        subprocess.run(["fcitx5-remote", "-o"], check=True)
-        wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on")
-        time.sleep(0.5)
+    subprocess.run(["fcitx5-remote", "-o"], check=True)
+    wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on")
+    time.sleep(0.5)
     before = int(game.count() or 0)
     game.key("a")
     final = int(game.wait_for_rest(10) or 0)
@@ -42,14 +40,10 @@ def press_a_in(game, where, role):
     return game.text(where) if role == pyatspi.ROLE_TEXT else None
 
 
-IM_ON = [False]
-
-
 def with_chewing(steps):
     game = Game(**IM)
 
     def name_composes():
-        IM_ON[0] = True
         menu = game.window("請按選單")
         game.focus(menu)
         game.menu("開始")
@@ -107,7 +101,6 @@ def with_chewing(steps):
         ("with fcitx5-chewing on, A counts with the focus on each button", on_buttons),
         ("with fcitx5-chewing on, A counts in each box and reaches the time box as a letter", in_boxes),
     ])
-    IM_ON[0] = False
 
 
 def russian(steps):
