@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
 
-#include "challenge/frameview.h"
+#include "challenge/form1.h"
 #include "platform/application.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     Platform::prepareToolkit(argc, argv);
     QApplication app(argc, argv);
     Platform::prepareApplication();
-    FrameView::installAccessibility();
+    Form1::installAccessibility();
     Form2 menu;
     menu.show();
     return app.exec();

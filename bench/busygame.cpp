@@ -6,7 +6,7 @@
 #include "app/form2.h"
 #include "busyclock.h"
 #include "platform/clock.h"
-#include "challenge/frameview.h"
+#include "challenge/form1.h"
 #include "platform/application.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     Platform::prepareToolkit(argc, argv);
     QApplication app(argc, argv);
     Platform::prepareApplication();
-    FrameView::installAccessibility();
+    Form1::installAccessibility();
     BusyClock busy;
     const Clock::Override use(busy);
     Form2 menu;

@@ -3,14 +3,19 @@
 
 #include "challenge/frameslot.h"
 #include "challenge/frameview.h"
+#include "platform/announcer.h"
 #include "platform/application.h"
+#include "platform/focusfirst.h"
 #include "platform/keycode.h"
 #include "platform/noinputmethod.h"
 #include "platform/optiongroup.h"
 #include "platform/runtime.h"
+#include "platform/textbox.h"
 #include "platform/timer.h"
 #include "waits/module1.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -51,9 +56,18 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
     return label;
 }
 
+// A window of its own to a screen reader, as the menu window is, rather
+// than a pane of one.
+QAccessibleInterface *accessibleForm1(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Form1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 QLineEdit *makeTextBox(QWidget *parent, const char *name, const QFont &font, int left, int top, int width, int height)
 {
-    auto *box = named(new QLineEdit(parent), name);
+    auto *box = named(new TextBox(parent), name);
     box->setFont(font);
     place(box, left, top, width, height);
     return box;
@@ -92,6 +106,14 @@ void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
     widget->setPalette(palette);
 }
 
+}
+
+void Form1::installAccessibility()
+{
+    QAccessible::installFactory(accessibleForm1);
+    FrameView::installAccessibility();
+    Announcer::installAccessibility();
+    TextBox::installAccessibility();
 }
 
 Form1::Form1(QWidget *parent)
@@ -136,6 +158,8 @@ Form1::Form1(QWidget *parent)
                        Platform::mingFont(11.25), 1320, 5400, 3375, 495);
     Label3->setAutoFillBackground(false);
     setColour(Label3, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    // Read out with the window's title when it opens.
+    setAccessibleDescription(Label3->text());
 
     // One view shows the nine slots; slots added later lie above, so I9 is on top.
     m_frameView = named(new FrameView(this), "frameView");
@@ -156,11 +180,14 @@ Form1::Form1(QWidget *parent)
     // The boxes show what the program writes: no input method composes there.
     new NoInputMethod(Text1);
     new NoInputMethod(Text2);
+    new FocusFirst(Text1);
+    new FocusFirst(Text2);
     new OptionGroup({Option1, Option2, Option3}, this);
 
     // What a screen reader calls the two boxes.
     Text1->setAccessibleName(QStringLiteral("時間"));
     Text2->setAccessibleName(QStringLiteral("你已經復活"));
+    m_announcer = named(new Announcer(this), "announcer");
 
     Timer1 = named(new Timer(this), "Timer1");
     Timer2 = named(new Timer(this), "Timer2");
@@ -236,6 +263,12 @@ void Form1::revive()
     if (ReviveCount < MaxReviveCount)
         ++ReviveCount;
     Text2->setText(QString::number(ReviveCount));
+    m_announcer->announce(countSpoken());
+}
+
+QString Form1::countSpoken() const
+{
+    return Label5->text() + Text2->text() + Label6->text();
 }
 
 void Form1::Command1_Click()
@@ -285,9 +318,12 @@ void Form1::countDown(const Challenge &challenge)
 {
     for (int n = challenge.seconds; n >= 1; --n) {
         Text1->setText(QString::number(n));
+        if (n == challenge.seconds || n <= SpokenLastSeconds)
+            m_announcer->announce(Text1->text());
         Module1::WaitWholeSeconds(1);
     }
     Text1->setText(QStringLiteral("0"));
+    m_announcer->announce(QStringLiteral("時間到。") + countSpoken());
     for (QRadioButton *Form1::*other : challenge.others)
         (this->*other)->show();
     (this->*challenge.timer)->setInterval(0);

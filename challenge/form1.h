@@ -8,6 +8,7 @@
 
 #include <array>
 
+class Announcer;
 class FrameView;
 class QGroupBox;
 class QLabel;
@@ -34,6 +35,9 @@ public:
     // What 開始 sets a countdown's timer to; its first tick starts the count.
     static constexpr int ArmingIntervalMs = 1000;
 
+    // How the window and its parts reach screen readers. Once, at start.
+    static void installAccessibility();
+
     explicit Form1(QWidget *parent = nullptr);
 
     qint16 reviveCount() const { return ReviveCount; }
@@ -42,6 +46,10 @@ public:
     FrameSlot *slot(int n) const { return m_slots.at(n - 1); }
     // What shows the frame slots on screen.
     FrameView *frameView() const { return m_frameView; }
+    // What tells a screen reader of the count and the countdown.
+    Announcer *announcer() const { return m_announcer; }
+    // Of a countdown's numbers, these are spoken: its first and its last.
+    static constexpr int SpokenLastSeconds = 3;
 
     void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
     void Command1_Click();
@@ -90,11 +98,14 @@ private:
 
     void revive();
     void countDown(const Challenge &challenge);
+    // The count in the window's own words: 你已經復活：N次了.
+    QString countSpoken() const;
 
     qint16 ReviveCount = 0;
     int m_runDepth = 0;
     std::array<FrameSlot *, 10> m_slots{};
     FrameView *m_frameView = nullptr;
+    Announcer *m_announcer = nullptr;
 };
 
 #endif

@@ -3,9 +3,12 @@
 #include "challenge/form1.h"
 #include "challenge/frameview.h"
 #include "challengefixture.h"
+#include "platform/announcer.h"
+#include "testhelpers.h"
 
 #include <QAccessible>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,11 +29,17 @@ class Accessibility : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { FrameView::installAccessibility(); }
+    void initTestCase() { Form1::installAccessibility(); }
     void controlsAreNamedInChinese_data();
     void controlsAreNamedInChinese();
     void countIsReadableAfterEachRevival();
     void frameAreaIsOnePictureThatAFrameChangeDoesNotAnnounce();
+    void windowsAreFramesAndTheChallengeWindowSaysWhatToDo();
+    void eachCountIsAnnouncedOnceWhenItChanges();
+    void countdownAnnouncesItsStartItsLastSecondsAndItsEnd_data();
+    void countdownAnnouncesItsStartItsLastSecondsAndItsEnd();
+    void announcerIsANotificationNamedByItsMessage();
+    void countBoxReadsAsOneRunOfItsWholeText();
 };
 
 void Accessibility::controlsAreNamedInChinese_data()
@@ -103,6 +112,108 @@ void Accessibility::frameAreaIsOnePictureThatAFrameChangeDoesNotAnnounce()
     QCOMPARE(form.Text2->text(), QStringLiteral("1"));
     QCOMPARE(spy.seen, QStringList());
     QCOMPARE(frames->text(QAccessible::Name), QStringLiteral("屍體"));
+}
+
+void Accessibility::windowsAreFramesAndTheChallengeWindowSaysWhatToDo()
+{
+    Form1 form;
+    Form2 menu;
+    QAccessibleInterface *challenge = QAccessible::queryAccessibleInterface(&form);
+    QCOMPARE(challenge->role(), QAccessible::Window);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&menu)->role(), QAccessible::Window);
+    QCOMPARE(challenge->text(QAccessible::Name), QStringLiteral("Quorvel"));
+    QCOMPARE(challenge->text(QAccessible::Description), form.Label3->text());
+}
+
+void Accessibility::eachCountIsAnnouncedOnceWhenItChanges()
+{
+    ChallengeFixture game;
+    Form1 &form = game.form;
+    QVERIFY(game.show());
+    QStringList said;
+    connect(form.announcer(), &Announcer::announced, this, [&](const QString &m) { said << m; });
+    int whileRunning = 0;
+    game.clock.onSleep = [&] { whileRunning += int(said.size()); };
+    game.pressA();
+    // Nothing while the frames play: the count when it is reached, in the
+    // words the window shows beside the box.
+    QCOMPARE(whileRunning, 0);
+    QCOMPARE(said, QStringList{QStringLiteral("你已經復活：1次了")});
+
+    // A press during a run: its own count first, then the outer run's.
+    said.clear();
+    game.clock.onSleep = nullptr;
+    game.clock.after(300, [&] { game.pressA(); });
+    game.pressA();
+    QCOMPARE(said, (QStringList{QStringLiteral("你已經復活：2次了"), QStringLiteral("你已經復活：3次了")}));
+}
+
+void Accessibility::countdownAnnouncesItsStartItsLastSecondsAndItsEnd_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("said");
+    const QStringList last = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"),
+                              QStringLiteral("時間到。你已經復活：1次了")};
+    QTest::newRow("5 seconds") << 1 << QStringList{QStringLiteral("5")} + last;
+    QTest::newRow("10 seconds") << 2 << QStringList{QStringLiteral("10")} + last;
+    QTest::newRow("15 seconds") << 3 << QStringList{QStringLiteral("15")} + last;
+}
+
+void Accessibility::countdownAnnouncesItsStartItsLastSecondsAndItsEnd()
+{
+    QFETCH(int, option);
+    QFETCH(QStringList, said);
+    ChallengeFixture game;
+    Form1 &form = game.form;
+    QVERIFY(game.show());
+    game.pressA(); // the end says the count reached
+    QStringList heard;
+    connect(form.announcer(), &Announcer::announced, this, [&](const QString &m) { heard << m; });
+    QList<QRadioButton *>{form.Option1, form.Option2, form.Option3}.at(option - 1)->setChecked(true);
+    form.Command3->click();
+    TestHelpers::tick(QList<Timer *>{form.Timer1, form.Timer2, form.Timer3}.at(option - 1));
+    QCOMPARE(form.Text1->text(), QStringLiteral("0"));
+    QCOMPARE(heard, said);
+}
+
+void Accessibility::announcerIsANotificationNamedByItsMessage()
+{
+    QWidget window;
+    Announcer announcer(&window);
+    window.show();
+    QVERIFY(announcer.isHidden());
+    announcer.announce(QStringLiteral("你已經復活：7次了"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&announcer);
+    QCOMPARE(iface->role(), QAccessible::Notification);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("你已經復活：7次了"));
+    QVERIFY(!announcer.isVisible()); // never drawn, never in the way
+}
+
+void Accessibility::countBoxReadsAsOneRunOfItsWholeText()
+{
+    Form1 form;
+    form.Text2->setText(QStringLiteral("10"));
+    form.Text2->selectAll();
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(form.Text2);
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("10"));
+    QVERIFY(box->state().editable);
+    QAccessibleTextInterface *text = box->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 2);
+    QCOMPARE(text->text(0, 2), QStringLiteral("10"));
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(QPair(start, end), QPair(0, 2));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // What a screen reader cuts the line by: one run, from first to last.
+    for (int offset : {0, 1}) {
+        text->attributes(offset, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(0, 2));
+    }
+    box->editableTextInterface()->insertText(2, QStringLiteral("3"));
+    QCOMPARE(form.Text2->text(), QStringLiteral("103"));
+#endif
 }
 
 QTEST_MAIN(Accessibility)

@@ -104,7 +104,7 @@ void ChallengeWindow::controlsSitWhereTheLayoutPutsThem()
 
     auto *widget = m_game->form.findChild<QWidget *>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(widget);
-    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+    QVERIFY2(widget->inherits(kind.toLatin1()), widget->metaObject()->className());
     QCOMPARE(widget->parentWidget()->objectName().isEmpty() ? QStringLiteral("Form1")
                                                             : widget->parentWidget()->objectName(),
              parent);

@@ -32,7 +32,10 @@ class Game(X11Program):
     """One running copy of the game."""
 
     def __init__(self, **env):
-        super().__init__([GAME], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8", **env))
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8")
+        environment.update(env)
+        # None takes a variable away.
+        super().__init__([GAME], env={k: v for k, v in environment.items() if v is not None})
         self.a11y = Accessible(self.proc.pid)
 
     def click(self, name, role=None):

@@ -56,3 +56,14 @@ stop_xvfb() {
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=
 }
+
+# Ends every process whose environment carries QUORVEL_RUN=$1: the servers
+# that programs of a run start on demand and leave behind.
+end_marked() {
+    local proc pids=()
+    for proc in /proc/[0-9]*; do
+        { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "QUORVEL_RUN=$1" || continue
+        pids+=("${proc#/proc/}")
+    done
+    [ ${#pids[@]} -eq 0 ] || kill -KILL "${pids[@]}" 2>/dev/null || true
+}
