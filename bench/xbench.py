@@ -4,12 +4,14 @@
 with busy-polling waits, in one real X server, and prints what each cost:
 its CPU share while the presses play, the game/peer ratio over interleaved
 repetitions, context switches per run, and the same with a screen reader's
-AT-SPI listener attached. Started by xbench.sh.
+AT-SPI listener attached, and the game with the Orca screen reader
+listening where Orca is installed. Started by xbench.sh.
 
     xbench.py BUILD_DIR SECONDS_PER_PLAY REPETITIONS
 """
 import glob
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -17,6 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from x11session import X11Program, xdo  # noqa: E402
+from harness import wait_until  # noqa: E402
 
 BUILD, SECONDS, REPS = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 PRESS_EVERY = 1.2
@@ -66,7 +69,7 @@ def to_the_challenge(program, name):
 
 def play(name, screen_reader):
     env = dict(os.environ, LC_ALL="C.UTF-8")
-    if screen_reader:
+    if screen_reader is True:
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     program = X11Program([PROGRAMS[name]], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -98,6 +101,28 @@ def listener():
     return proc
 
 
+ORCA = shutil.which("orca") is not None and os.environ.get("QUORVEL_RUN")
+
+
+def with_orca(name):
+    """The game as a blind player runs it: Orca listening, the game's
+    accessibility switched on by Orca's presence alone."""
+    from screenreader import Orca
+    subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"], check=True)
+    orca = Orca()
+    try:
+        wait_until(lambda: orca.mark() > 0, 30, "Orca to speak")
+        return play(name, "orca")
+    finally:
+        orca.stop()
+        # Orca, killed, leaves the bus saying that a screen reader runs.
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                        "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
+                        "ScreenReaderEnabled", "<false>"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "false"],
+                       check=True)
+
+
 def summary(values):
     return f"{min(values):.4g} / {statistics.median(values):.4g} / {max(values):.4g}"
 
@@ -124,6 +149,10 @@ def main():
         finally:
             ears.kill()
             ears.wait()
+        if ORCA:
+            results.setdefault(("game", "orca"), []).append(with_orca("game"))
+            print(f"played game with Orca ({rep + 1}/{REPS}): "
+                  f"{100 * results[('game', 'orca')][-1]['share']:.3f} % of a core", flush=True)
 
     def shares(key):
         return [100 * r["share"] for r in results[key]]
@@ -147,6 +176,11 @@ def main():
     print(f"  busy polling / game:          {summary(ratios(('busy', False), ('game', False)))}")
     print(f"  game with / without reader:   {summary(ratios(('game', True), ('game', False)))}")
     print(f"  game / peer, both with reader: {summary(ratios(('game', True), ('peer', True)))}")
+    if ORCA:
+        switches = [r["switches"] for r in results[("game", "orca")]]
+        print(f"  {'game, Orca listening':28} CPU % of a core: {summary(shares(('game', 'orca')))}   "
+              f"context switches per run: {summary(switches)}")
+        print(f"  game with / without Orca:     {summary(ratios(('game', 'orca'), ('game', False)))}")
 
 
 if __name__ == "__main__":
