@@ -91,6 +91,7 @@ class PopupEvents:
     def __init__(self):
         self.shown = []
         self.others = 0  # anything else shown or hidden
+        self.notices = 0  # notifications shown: how Qt 6.4 tells of the count
         pyatspi.Registry.registerEventListener(self._heard, "object:state-changed:showing")
 
     def _heard(self, event):
@@ -98,6 +99,8 @@ class PopupEvents:
             if event.source.getRole() == pyatspi.ROLE_POPUP_MENU:
                 if event.detail1:
                     self.shown.append(event.source)
+            elif event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                self.notices += 1
             else:
                 self.others += 1
         except Exception:
@@ -235,7 +238,7 @@ def full_session(steps):
 
     def one_press():
         POPUPS.pump()
-        POPUPS.others = 0
+        POPUPS.others = POPUPS.notices = 0
         before = int(game.count() or 0)
         game.key("a")
         time.sleep(0.45)
@@ -248,6 +251,8 @@ def full_session(steps):
         time.sleep(0.3)
         POPUPS.pump()
         check(POPUPS.others == 0, f"{POPUPS.others} things shown or hidden during one run")
+        # The count may be told once; no frame is.
+        check(POPUPS.notices <= 1, f"{POPUPS.notices} notifications for one run")
 
     def two_presses():
         before = int(game.count() or 0)
