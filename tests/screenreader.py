@@ -91,11 +91,11 @@ class Listening:
     def __init__(self, orca):
         self.orca = orca
 
-    def hear(self, what, action, expect=None, timeout=8, quiet=1.0):
+    def hear(self, what, action, expect=None, timeout=8, quiet=1.0, since=None):
         """Does action, then waits until something said matches expect (with
         none, for nothing in particular) and Orca has been quiet for a
-        moment; prints and returns all it said."""
-        mark = self.orca.mark()
+        moment; prints and returns all it said (since the mark given)."""
+        mark = self.orca.mark() if since is None else since
         action()
         heard = []
         start = time.monotonic()
@@ -160,13 +160,14 @@ def play(steps, orca):
     ears = Listening(orca)
     # A player's own desktop: no switch forced on, the screen reader's
     # presence is what turns the game's accessibility on.
-    game = Game(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=None, LANG=LOCALE, LC_ALL=LOCALE)
     everything = orca.mark()
+    game = Game(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=None, LANG=LOCALE, LC_ALL=LOCALE)
     state = {"count": 0}
 
     def menu_window():
         game.window("請按選單")
-        ears.hear("the menu window opens", lambda: None, has("請按選單", "框架"), timeout=20)
+        # Orca may speak before the window is found.
+        ears.hear("the menu window opens", lambda: None, has("請按選單", "框架"), timeout=20, since=everything)
 
     def name_dialog():
         ears.hear("Alt", lambda: press("alt"), has("選單"))
