@@ -6,8 +6,8 @@
 #include "platform/clocktext.h"
 #include "platform/fixedsize.h"
 #include "platform/runtime.h"
+#include "platform/stayscentred.h"
 #include "platform/timer.h"
-#include "platform/windowmanager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,9 +16,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QScreen>
-#include <QShowEvent>
-#include <QWindow>
 
 using Platform::twips;
 
@@ -74,32 +71,7 @@ Form2::Form2(QWidget *parent)
     connect(Timer1, &Timer::tick, this, &Form2::Timer1_Timer);
 
     adjustSize();
-    centre(QMargins());
-}
-
-void Form2::centre(const QMargins &deviceFrame)
-{
-    // The part of the screen that panels leave free.
-    if (const QScreen *screen = this->screen())
-        move(WindowManager::centredClientPosition(size(), deviceFrame, devicePixelRatio(),
-                                                  screen->availableGeometry()));
-}
-
-void Form2::showEvent(QShowEvent *event)
-{
-    // The native window exists now and is not on screen yet: the last
-    // moment to tell the window manager what it may do and to centre the
-    // whole frame, title bar included, without a visible jump.
-    if (!m_placed && !event->spontaneous()) {
-        m_placed = true;
-        if (QWindow *window = windowHandle()) {
-            WindowManager::allowCloseOnly(window);
-            const QMargins frame = WindowManager::frameExtents(window);
-            if (!frame.isNull())
-                centre(frame);
-        }
-    }
-    QMainWindow::showEvent(event);
+    new StaysCentred(this);
 }
 
 Form2::~Form2() = default;

@@ -39,14 +39,9 @@ public:
     Timer *Timer1;     // ticks the clock every second
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Centres the window with a frame of this size, in device pixels, around it.
-    void centre(const QMargins &deviceFrame);
-
-    bool m_placed = false;
     std::unique_ptr<Form1> m_form1;
 };
 

@@ -13,7 +13,17 @@ void allowCloseOnly(QWindow *)
 {
 }
 
+bool placesWindows()
+{
+    return false;
+}
+
 QMargins frameExtents(QWindow *)
+{
+    return {};
+}
+
+QMargins knownFrameExtents(QWindow *)
 {
     return {};
 }

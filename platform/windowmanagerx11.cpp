@@ -47,12 +47,35 @@ xcb_window_t rootOf(xcb_connection_t *c)
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// The running window manager's name, as it gives it (_NET_WM_NAME on its
+// check window).
+QByteArray windowManagerName(xcb_connection_t *c)
+{
+    const QList<quint32> check = property(c, rootOf(c), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+    if (check.isEmpty())
+        return {};
+    QByteArray name;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, check[0], atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 0, 64), nullptr);
+    if (reply && reply->format == 8)
+        name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                          xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
+}
+
+QMargins readFrameExtents(xcb_connection_t *c, xcb_window_t id)
+{
+    const QList<quint32> e = property(c, id, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (e.size() != 4)
+        return {};
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])); // left, right, top, bottom
+}
+
 // The Motif hints: flags, functions, decorations, input mode, status.
 constexpr quint32 MotifHintsLength = 5;
 constexpr quint32 MotifFlagFunctions = 1; // the functions field is set
 constexpr quint32 MotifFunctionClose = 0x20;
-// _NET_FRAME_EXTENTS: left, right, top, bottom.
-constexpr quint32 FrameExtentsLength = 4;
 // More atoms than any window manager lists as supported.
 constexpr quint32 SupportedAtomsMost = 4096;
 constexpr int FrameExtentsPollMs = 2;
@@ -86,7 +109,25 @@ void allowCloseOnly(QWindow *window)
     hints[1] = MotifFunctionClose;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, hintsAtom, hintsAtom, 32, MotifHintsLength,
                         hints.constData());
+    // KWin reads these hints only for windows that name no window type,
+    // and the toolkit always names one; without it the window is a normal
+    // one all the same.
+    if (windowManagerName(c) == "KWin")
+        xcb_delete_property(c, id, atom(c, "_NET_WM_WINDOW_TYPE"));
     xcb_flush(c);
+}
+
+bool placesWindows()
+{
+    return connection() != nullptr;
+}
+
+QMargins knownFrameExtents(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return {};
+    return readFrameExtents(c, xcb_window_t(window->winId()));
 }
 
 QMargins frameExtents(QWindow *window)
@@ -110,14 +151,14 @@ QMargins frameExtents(QWindow *window)
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
 
-    // A window manager answers at once; this runs once, before the window
-    // is first shown, so a short bounded wait is the price of no jump.
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    // A window manager that answers does so at once; this runs once,
+    // before the window is first shown, so a short bounded wait is the
+    // price of no jump. One that answers only later is watched for then.
     const QDeadlineTimer deadline(FrameExtentsWaitMs);
     for (;;) {
-        const QList<quint32> e = property(c, id, extents, XCB_ATOM_CARDINAL, FrameExtentsLength);
-        if (e.size() == int(FrameExtentsLength))
-            return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])); // left, right, top, bottom
+        const QMargins frame = readFrameExtents(c, id);
+        if (!frame.isNull())
+            return frame;
         if (deadline.hasExpired())
             return {};
         QThread::msleep(FrameExtentsPollMs);

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/stayscentred.h"
+
+#include "platform/windowmanager.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+StaysCentred::StaysCentred(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    m_frameLook.setInterval(FrameLookMs);
+    connect(&m_frameLook, &QTimer::timeout, this, &StaysCentred::lookForFrame);
+    m_moveOver.setSingleShot(true);
+    m_moveOver.setInterval(MoveOverMs);
+    connect(&m_moveOver, &QTimer::timeout, this, &StaysCentred::moveBack);
+    window->installEventFilter(this);
+    // Centred for the client area alone until the frame is known.
+    window->move(centredClientPosition());
+}
+
+QPoint StaysCentred::centredClientPosition() const
+{
+    const QScreen *screen = m_window->screen();
+    if (!screen)
+        return m_window->pos();
+    return WindowManager::centredClientPosition(m_window->size(), m_frame, m_window->devicePixelRatio(),
+                                                screen->availableGeometry());
+}
+
+bool StaysCentred::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    if (event->type() == QEvent::Show && !m_shown && !event->spontaneous()) {
+        // The native window exists now and is not on screen yet: the last
+        // moment to say what the player may do with it (the toolkit writes
+        // these hints only when the window's flags change) and to centre
+        // the whole frame without a visible jump.
+        m_shown = true;
+        if (QWindow *handle = m_window->windowHandle()) {
+            WindowManager::allowCloseOnly(handle);
+            m_frame = WindowManager::frameExtents(handle);
+            if (!m_frame.isNull())
+                m_window->move(centredClientPosition());
+            else if (WindowManager::placesWindows())
+                m_frameLook.start();
+        }
+    } else if (event->type() == QEvent::Move && m_shown && m_window->isVisible()
+               && m_window->geometry().topLeft() != centredClientPosition()) {
+        m_moveOver.start();
+    }
+    return false;
+}
+
+void StaysCentred::lookForFrame()
+{
+    QWindow *handle = m_window->windowHandle();
+    const QMargins frame = handle ? WindowManager::knownFrameExtents(handle) : QMargins();
+    if (!frame.isNull()) {
+        m_frameLook.stop();
+        m_frame = frame;
+        moveBack();
+    } else if (++m_looks >= FrameLooks) {
+        m_frameLook.stop();
+    }
+}
+
+void StaysCentred::moveBack()
+{
+    const QPoint centred = centredClientPosition();
+    if (m_window->isVisible() && m_window->geometry().topLeft() != centred)
+        m_window->setGeometry(QRect(centred, m_window->size()));
+}
