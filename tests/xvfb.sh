@@ -26,19 +26,37 @@ start_xvfb() {
     export DISPLAY=":$number"
 }
 
-# Starts the openbox window manager on that display, with its settings in
-# XDG_CONFIG_HOME and XDG_CACHE_HOME, and waits until it manages windows.
-start_openbox() {
-    openbox --sm-disable >/dev/null 2>&1 &
-    OPENBOX_PID=$!
-    on_exit 'kill $OPENBOX_PID 2>/dev/null; wait $OPENBOX_PID 2>/dev/null'
+# Starts a window manager on that display (openbox, kwin_x11, xfwm4 or
+# fluxbox), with its settings in XDG_CONFIG_HOME and XDG_CACHE_HOME, and
+# waits until it manages windows.
+start_window_manager() {
+    local log="$XDG_RUNTIME_DIR/$1.log"
+    case "$1" in
+        openbox) openbox --sm-disable >"$log" 2>&1 & ;;
+        # KWin draws its frames with breeze; on its own it draws none.
+        kwin_x11) QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$log" 2>&1 & ;;
+        xfwm4) xfwm4 --replace --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
+        # Its mouse and key bindings as a new user's: startfluxbox copies them.
+        fluxbox) mkdir -p "$XDG_CONFIG_HOME/.fluxbox" && cp /etc/X11/fluxbox/keys "$XDG_CONFIG_HOME/.fluxbox/" &&
+                 HOME="$XDG_CONFIG_HOME" fluxbox >"$log" 2>&1 & ;;
+        *) echo "no such window manager: $1" >&2; return 1 ;;
+    esac
+    WM_PID=$!
+    on_exit 'stop_process $WM_PID'
+    # Generous: a loaded machine running sanitizer builds side by side is slow.
     local _
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 $WM_PID 2>/dev/null || break
         sleep 0.1
     done
-    echo "openbox did not start" >&2
+    echo "$1 did not start on $DISPLAY; it said:" >&2
+    cat "$log" >&2
     return 1
+}
+
+start_openbox() {
+    start_window_manager openbox
 }
 
 # A desktop of the script's own: runtime, settings and cache folders that go
@@ -50,6 +68,18 @@ start_x11_desktop() {
     on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
     start_xvfb
     start_openbox
+}
+
+# Ends a process, by force if it has not gone a few seconds after asked.
+stop_process() {
+    kill "$1" 2>/dev/null || return 0
+    local _
+    for _ in $(seq 30); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }
 
 stop_xvfb() {

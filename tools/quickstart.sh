@@ -37,6 +37,9 @@ case "$mode" in
                    sway wtype grim procps
                    # Typing through a Chinese input method and another layout.
                    fcitx5 fcitx5-chewing fcitx5-frontend-qt6 x11-xkb-utils
+                   # The menu window under other window managers (KWin draws
+                   # no frame without breeze).
+                   kwin-x11 breeze xfwm4 fluxbox dbus-bin
                    # The play-through with the Orca screen reader listening.
                    orca speech-dispatcher speech-dispatcher-espeak-ng libglib2.0-bin
                    dconf-gsettings-backend gsettings-desktop-schemas locales
