@@ -24,7 +24,8 @@ SHOWN_WITHIN = 0.15 if not os.environ.get("ASAN_OPTIONS") else 1.5
 # After a move the window manager did not refuse, the window is back within this.
 BACK_WITHIN = 1.5
 # What these window managers offer for every window, whatever a program asks.
-KEPT_BY = {"openbox": {"MINIMIZE", "FULLSCREEN"}, "kwin_x11": {"MINIMIZE"}, "xfwm4": {"FULLSCREEN"}}
+# (KWin 6 also offers full screen to fixed-size windows; KWin 5 does not.)
+KEPT_BY = {"openbox": {"MINIMIZE", "FULLSCREEN"}, "kwin_x11": {"MINIMIZE", "FULLSCREEN"}, "xfwm4": {"FULLSCREEN"}}
 
 
 class Window(X11Program):

@@ -6,6 +6,10 @@
 on_exit() {
     _on_exit="$1${_on_exit:+; $_on_exit}"
     trap "$_on_exit" EXIT
+    # Ended by a signal (a timeout), the clean-up runs all the same: a server
+    # left behind would answer the next run's clients on its display number.
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
 }
 
 # Starts Xvfb on a free display, exports DISPLAY, and stops it again when
