@@ -28,6 +28,16 @@ start_xvfb() {
     fi
     rm -f "$fifo"
     export DISPLAY=":$number"
+    # It names its display as it starts listening; wait until it answers
+    # there, since the first client (the window manager) gives up at once.
+    local _
+    for _ in $(seq 100); do
+        xprop -root >/dev/null 2>&1 && return 0
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Xvfb on $DISPLAY does not answer" >&2
+    return 1
 }
 
 # Starts a window manager on that display (openbox, kwin_x11, xfwm4 or
@@ -56,6 +66,7 @@ start_window_manager() {
     done
     echo "$1 did not start on $DISPLAY; it said:" >&2
     cat "$log" >&2
+    echo "the displays' sockets: $(ls /tmp/.X11-unix 2>&1 | tr '\n' ' ')" >&2
     return 1
 }
 
