@@ -18,7 +18,9 @@ start_xvfb() {
     local fifo number
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # No reset when the last client goes: a server that resets refuses
+    # connections meanwhile, and a client that came next would fail.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     XVFB_PID=$!
     on_exit stop_xvfb
     if ! read -r -t 20 number <"$fifo"; then
