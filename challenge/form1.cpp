@@ -158,7 +158,7 @@ Form1::Form1(QWidget *parent)
                        Platform::mingFont(11.25), 1320, 5400, 3375, 495);
     Label3->setAutoFillBackground(false);
     setColour(Label3, QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-    // Read out with the window's title when it opens.
+    // What a screen reader tells of the window, beside its title.
     setAccessibleDescription(Label3->text());
 
     // One view shows the nine slots; slots added later lie above, so I9 is on top.

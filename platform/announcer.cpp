@@ -40,9 +40,6 @@ void Announcer::installAccessibility()
 Announcer::Announcer(QWidget *parent)
     : QWidget(parent)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setFixedSize(0, 0);
     // Never on screen: screen readers hear of it by the events below.
     hide();
 }

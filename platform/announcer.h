@@ -8,8 +8,8 @@
 // Tells a screen reader something the program wrote that no keystroke of
 // the player's caused, whatever has the focus: a screen reader stays silent
 // about text that changes under it. Each message replaces the one before.
-// Takes no room and draws nothing; nothing is sent while no assistive
-// technology listens.
+// It stays hidden, so it takes no room and draws nothing; nothing is sent
+// while no assistive technology listens.
 class Announcer : public QWidget
 {
     Q_OBJECT

@@ -33,9 +33,8 @@ class Window(X11Program):
         self.started = time.monotonic()
         super().__init__(argv, env=dict(os.environ, LC_ALL="C.UTF-8"), stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
-        self.wid = wait_until(lambda: self._search(title), 10, f"window {title!r}", 0.002)
+        self.wid = self.window(title, 10, step=0.002)
         self.shown_after = time.monotonic() - self.started
-        self.wid = int(self.wid.split()[0])
 
     def close(self, title):
         """Ends the program and waits until its window has gone from the screen."""
@@ -43,9 +42,7 @@ class Window(X11Program):
         wait_until(lambda: not self._search(title), 5, f"window {title!r} gone")
 
     def off_centre(self):
-        fx, fy, fw, fh = self.frame(self.wid)
-        ax, ay, aw, ah = self.work_area()
-        return fx + fw / 2 - (ax + aw / 2), fy + fh / 2 - (ay + ah / 2)
+        return self.frame_off_centre(self.wid)
 
     def where(self):
         return self.geometry(self.wid)

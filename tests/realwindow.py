@@ -64,12 +64,6 @@ class Game(X11Program):
     def wait_for_rest(self, timeout):
         return wait_for_rest(self, timeout)
 
-    def frame_off_centre(self, wid):
-        """How far the window's frame lies from the centre of the free part of the screen."""
-        fx, fy, fw, fh = self.frame(wid)
-        ax, ay, aw, ah = self.work_area()
-        return fx + fw / 2 - (ax + aw / 2), fy + fh / 2 - (ay + ah / 2)
-
 
 def hand_over(game, typed_name):
     menu = game.window("請按選單")

@@ -8,6 +8,7 @@ screenreader.sh prepares.
 
     screenreader.py PATH_TO_QUORVEL
 """
+import functools
 import importlib.util
 import os
 import pty
@@ -117,14 +118,20 @@ class Listening:
         return heard
 
 
+@functools.cache
+def orcas_messages():
+    folder = importlib.util.find_spec("orca").submodule_search_locations[0]
+    with open(os.path.join(folder, "messages.py"), encoding="utf-8") as f:
+        return f.read()
+
+
 def orcas_own(utterance):
     """Whether Orca says this of its own, in English where its Chinese
     translation lacks the message (Text unselected.)."""
-    folder = importlib.util.find_spec("orca").submodule_search_locations[0]
-    with open(os.path.join(folder, "messages.py"), encoding="utf-8") as f:
-        return f'"{utterance}"' in f.read()
+    return f'"{utterance}"' in orcas_messages()
 
 
+@functools.cache
 def untranslated_roles():
     """The kinds of control that AT-SPI itself has no Chinese name for
     (Debian 13's says "button"): the screen reader's words, not the game's."""

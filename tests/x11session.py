@@ -35,8 +35,8 @@ class X11Program(Process):
         super().__init__(argv, env=env, **kw)
         self.x = xdisplay.Display()
 
-    def window(self, title, timeout=20):
-        out = wait_until(lambda: self._search(title), timeout, f"window {title!r}")
+    def window(self, title, timeout=20, step=0.05):
+        out = wait_until(lambda: self._search(title), timeout, f"window {title!r}", step)
         return int(out.split()[0])
 
     def _search(self, title):
@@ -77,6 +77,12 @@ class X11Program(Process):
             return tuple(p.value[:4])
         screen = self.x.screen()
         return 0, 0, screen.width_in_pixels, screen.height_in_pixels
+
+    def frame_off_centre(self, wid):
+        """How far the window's frame lies from the centre of the free part of the screen."""
+        fx, fy, fw, fh = self.frame(wid)
+        ax, ay, aw, ah = self.work_area()
+        return fx + fw / 2 - (ax + aw / 2), fy + fh / 2 - (ay + ah / 2)
 
     def focus(self, wid):
         xdo("windowfocus", "--sync", str(wid))

@@ -72,10 +72,6 @@ start_window_manager() {
     return 1
 }
 
-start_openbox() {
-    start_window_manager openbox
-}
-
 # A desktop of the script's own: runtime, settings and cache folders that go
 # again when it exits, Xvfb, and openbox managing the windows.
 start_x11_desktop() {
@@ -84,7 +80,7 @@ start_x11_desktop() {
     export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
     on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
     start_xvfb
-    start_openbox
+    start_window_manager openbox
 }
 
 # Ends a process, by force if it has not gone a few seconds after asked.
