@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The menu window's rules under one X11 window manager: shown soon after
-the start, its frame centred in the free part of the screen, close alone
+"""The menu window's rules under one X11 window manager, or GNOME Shell on
+Wayland (where the game is on X11 through Xwayland): shown soon after the
+start, its frame centred in the free part of the screen, close alone
 offered, and not moved for long by any way of moving a window that the
 window manager has. Each way of moving is tried first on a plain Qt window
-(the benchmark's naive peer), so that one that moves nothing does not pass
-as refused. Started by desktops.sh.
+(the benchmark's naive peer, on X11 too), so that one that moves nothing
+does not pass as refused. Started by desktops.sh or gnome.sh.
 
-    desktops.py PATH_TO_QUORVEL PATH_TO_PLAIN_QT_PROGRAM WINDOW_MANAGER
+    desktops.py PATH_TO_QUORVEL PATH_TO_PLAIN_QT_PROGRAM WINDOW_MANAGER|gnome
 """
 import os
 import subprocess
@@ -16,6 +17,9 @@ import time
 
 from harness import Steps, check, say, wait_until
 from x11session import Panel, X11Program, keep_screenshot, xdo
+
+if sys.argv[3] == "gnome":
+    from gnomesession import GnomeSession
 
 GAME, PLAIN, WM = sys.argv[1], sys.argv[2], sys.argv[3]
 PANEL_HEIGHT = 40
@@ -26,12 +30,51 @@ BACK_WITHIN = 1.5
 # What these window managers offer for every window, whatever a program asks.
 # (KWin 6 also offers full screen to fixed-size windows; KWin 5 does not.)
 KEPT_BY = {"openbox": {"MINIMIZE", "FULLSCREEN"}, "kwin_x11": {"MINIMIZE", "FULLSCREEN"}, "xfwm4": {"FULLSCREEN"}}
+GNOME = WM == "gnome"
+
+
+class XdoInput:
+    """The mouse and keyboard through XTEST, which X11 window managers see."""
+
+    def __init__(self):
+        self.pointer = (0, 0)
+
+    def move(self, x, y):
+        xdo("mousemove", "--sync", str(x), str(y))
+        self.pointer = (x, y)
+
+    def move_by(self, dx, dy):
+        xdo("mousemove_relative", "--sync", str(dx), str(dy))
+        self.pointer = (self.pointer[0] + dx, self.pointer[1] + dy)
+
+    def button(self, down):
+        xdo("mousedown" if down else "mouseup", "1")
+
+    def click(self, x, y, times=1, gap=0.08):
+        self.move(x, y)
+        xdo("click", "--repeat", str(times), "--delay", str(int(gap * 1000)), "1")
+
+    def key(self, name, down):
+        xdo("keydown" if down else "keyup", name)
+
+    def tap(self, name):
+        xdo("key", name)
+
+    def keep_screenshot(self, name):
+        keep_screenshot(name)
+
+    def close(self):
+        pass
+
+
+def activate(window):
+    xdo("windowactivate", "--sync", str(window.wid))
 
 
 class Window(X11Program):
-    def __init__(self, argv, title):
+    def __init__(self, argv, title, env=None):
         self.started = time.monotonic()
-        super().__init__(argv, env=dict(os.environ, LC_ALL="C.UTF-8"), stdout=subprocess.DEVNULL,
+        super().__init__(argv, env=dict(os.environ, LC_ALL="C.UTF-8", **(env or {})), stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
         self.wid = self.window(title, 10, step=0.002)
         self.shown_after = time.monotonic() - self.started
@@ -68,25 +111,28 @@ class Window(X11Program):
 def drag(start, modifier=None, steps=12):
     x, y = start
     if modifier:
-        xdo("keydown", modifier)
-    xdo("mousemove", "--sync", str(x), str(y), "mousedown", "1")
+        INPUT.key(modifier, True)
+    INPUT.move(x, y)
+    INPUT.button(True)
     for _ in range(steps):
-        xdo("mousemove_relative", "--sync", "9", "7")
+        INPUT.move_by(9, 7)
         time.sleep(0.02)
-    xdo("mouseup", "1")
+    INPUT.button(False)
     if modifier:
-        xdo("keyup", modifier)
+        INPUT.key(modifier, False)
 
 
 def keyboard_move(window):
     """The window menu's Move by keyboard, as most window managers bind it."""
-    xdo("windowactivate", "--sync", str(window.wid))
-    xdo("key", "alt+F7")
+    activate(window)
+    INPUT.key("alt", True)
+    INPUT.tap("F7")
+    INPUT.key("alt", False)
     time.sleep(0.3)
     for _ in range(6):
-        xdo("key", "Right")
+        INPUT.tap("Right")
         time.sleep(0.03)
-    xdo("key", "Return")
+    INPUT.tap("Return")
 
 
 WAYS = {
@@ -99,7 +145,7 @@ WAYS = {
 
 def moves_plain_window(way):
     """Whether this way moves a plain Qt window at all here."""
-    plain = Window([PLAIN], "naivepeer")
+    plain = plain_window()
     try:
         time.sleep(0.3)
         before = plain.where()
@@ -110,13 +156,26 @@ def moves_plain_window(way):
         plain.close("naivepeer")
 
 
+def plain_window():
+    # On GNOME it would be on Wayland, where no window can be found from outside.
+    return Window([PLAIN], "naivepeer", env={"QT_QPA_PLATFORM": "xcb"} if GNOME else None)
+
+
 def main():
+    global INPUT
     steps = Steps()
-    panel = Panel(PANEL_HEIGHT)
+    # GNOME's top bar is its panel.
+    panel = Panel(PANEL_HEIGHT) if not GNOME else None
+    INPUT = GnomeSession() if GNOME else XdoInput()
+    # A player's window manager has shown windows before; its first one can
+    # take it longer (mutter, loading its theme).
+    plain_window().close("naivepeer")
+    # On GNOME the game itself picks X11: it is started as a player's session
+    # starts it, with no QT_QPA_PLATFORM, and it is found on Xwayland or not at all.
     game = Window([GAME], "請按選單")
     try:
         def shown_soon():
-            plain = Window([PLAIN], "naivepeer")
+            plain = plain_window()
             plain.close("naivepeer")
             say("INFO", f"{WM}: the menu window shown {1000 * game.shown_after:.0f} ms after the start, "
                         f"a plain Qt window {1000 * plain.shown_after:.0f} ms")
@@ -135,7 +194,7 @@ def main():
             try:
                 off = wait_until(near, 1.5, "the frame centred")
             finally:
-                keep_screenshot(f"desktop-{WM}-menu")
+                INPUT.keep_screenshot(f"desktop-{WM}-menu")
             say("INFO", f"{WM}: frame {game.frame(game.wid)}, {off} px from the free part's centre")
 
         def close_alone():
@@ -153,8 +212,7 @@ def main():
 
         def no_maximise_on_double_click():
             size = game.size(game.wid)
-            x, y = game.title_bar()
-            xdo("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+            INPUT.click(*game.title_bar(), times=2)
             time.sleep(0.5)
             check(game.size(game.wid) == size, f"{size} became {game.size(game.wid)}")
 
@@ -163,7 +221,7 @@ def main():
                 if not moves_plain_window(way):
                     say("INFO", f"{WM}: {way} moves no plain Qt window either")
                     return
-                xdo("windowactivate", "--sync", str(game.wid))
+                activate(game)
                 before = game.where()
                 WAYS[way](game)
                 moved = game.where()
@@ -180,7 +238,9 @@ def main():
             (f"{WM}: a double-click on the title bar does not maximise it", no_maximise_on_double_click),
         ] + [(f"{WM}: {way} leaves it where it was", refuses(way)) for way in WAYS])
     finally:
-        panel.close()
+        if panel:
+            panel.close()
+        INPUT.close()
     steps.finish()
 
 

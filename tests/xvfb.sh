@@ -42,8 +42,8 @@ start_xvfb() {
     return 1
 }
 
-# Starts a window manager on that display (openbox, kwin_x11, xfwm4 or
-# fluxbox), with its settings in XDG_CONFIG_HOME and XDG_CACHE_HOME, and
+# Starts a window manager on that display (openbox, kwin_x11, xfwm4,
+# fluxbox, metacity or mutter), with its settings in XDG_CONFIG_HOME and XDG_CACHE_HOME, and
 # waits until it manages windows.
 start_window_manager() {
     local log="$XDG_RUNTIME_DIR/$1.log"
@@ -55,6 +55,8 @@ start_window_manager() {
         # Its mouse and key bindings as a new user's: startfluxbox copies them.
         fluxbox) mkdir -p "$XDG_CONFIG_HOME/.fluxbox" && cp /etc/X11/fluxbox/keys "$XDG_CONFIG_HOME/.fluxbox/" &&
                  HOME="$XDG_CONFIG_HOME" fluxbox >"$log" 2>&1 & ;;
+        metacity) metacity --replace --sm-disable >"$log" 2>&1 & ;;
+        mutter) mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
         *) echo "no such window manager: $1" >&2; return 1 ;;
     esac
     WM_PID=$!

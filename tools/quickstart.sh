@@ -39,7 +39,10 @@ case "$mode" in
                    fcitx5 fcitx5-chewing fcitx5-frontend-qt6 x11-xkb-utils
                    # The menu window under other window managers (KWin draws
                    # no frame without breeze).
-                   kwin-x11 breeze xfwm4 fluxbox dbus-bin
+                   kwin-x11 breeze xfwm4 fluxbox metacity mutter dbus-bin
+                   # GNOME Shell on Wayland, driven through its remote
+                   # desktop, which needs PipeWire.
+                   gnome-shell xwayland pipewire wireplumber python3-dbus python3-gi
                    # The play-through with the Orca screen reader listening.
                    orca speech-dispatcher speech-dispatcher-espeak-ng libglib2.0-bin
                    dconf-gsettings-backend gsettings-desktop-schemas locales
