@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Plays the same revivals in the game, in the naive peer and in the game
-with busy-polling waits, in one real X server, and prints what each cost:
-its CPU share while the presses play, the game/peer ratio over interleaved
-repetitions, context switches per run, and the same with a screen reader's
-AT-SPI listener attached, and the game with the Orca screen reader
-listening where Orca is installed. Started by xbench.sh.
+"""Plays the same revivals in the game, in the naive peer, in the floor
+(the same visible work in plain XCB) and in the game with busy-polling
+waits, in one real X server, and prints what each cost: its CPU share while
+the presses play, the ratios to the peer and to the floor over interleaved
+repetitions, wake-ups per second while playing and while idle, and the same
+with a screen reader's AT-SPI listener attached, and the game with the Orca
+screen reader listening where Orca is installed. Then, for one press in each,
+what the X server was asked to draw. Started by xbench.sh.
 
     xbench.py BUILD_DIR SECONDS_PER_PLAY REPETITIONS
 """
@@ -27,7 +29,10 @@ PROGRAMS = {
     "game": os.path.join(BUILD, "quorvel"),
     "peer": os.path.join(BUILD, "bench", "naivepeer"),
     "busy": os.path.join(BUILD, "bench", "quorvel-busy"),
+    "floor": os.path.join(BUILD, "bench", "floor"),
 }
+# Before the presses, how often each wakes with nothing to do.
+IDLE_SECONDS = 5
 # Other builds of the game to set beside it, as XBENCH_EXTRA="name=path,...":
 # then only these, the game and the peer are played.
 EXTRA = dict(item.split("=", 1) for item in os.environ.get("XBENCH_EXTRA", "").split(",") if item)
@@ -35,8 +40,9 @@ PROGRAMS.update(EXTRA)
 
 
 def cost(pid):
-    """CPU nanoseconds and context switches of every thread of the process."""
-    cpu = switches = 0
+    """CPU nanoseconds, context switches and wake-ups (voluntary switches:
+    each is a sleep that ended) of every thread of the process."""
+    cpu = switches = wakeups = 0
     for task in glob.glob(f"/proc/{pid}/task/*"):
         try:
             with open(task + "/schedstat") as f:
@@ -45,14 +51,16 @@ def cost(pid):
                 for line in f:
                     if "ctxt_switches" in line:  # voluntary and nonvoluntary
                         switches += int(line.split()[1])
+                    if line.startswith("voluntary_ctxt_switches"):
+                        wakeups += int(line.split()[1])
         except (FileNotFoundError, ProcessLookupError):
             pass
-    return cpu, switches
+    return cpu, switches, wakeups
 
 
 def to_the_challenge(program, name):
-    if name == "peer":
-        wid = program.window("naivepeer")
+    if name in ("peer", "floor"):
+        wid = program.window("naivepeer" if name == "peer" else "floor")
     else:
         menu = program.window("請按選單")
         x, y = program.geometry(menu)
@@ -75,7 +83,9 @@ def play(name, screen_reader):
     try:
         to_the_challenge(program, name)
         time.sleep(1.5)
-        cpu0, sw0 = cost(program.proc.pid)
+        _, _, idle0 = cost(program.proc.pid)
+        time.sleep(IDLE_SECONDS)
+        cpu0, sw0, wake0 = cost(program.proc.pid)
         start = time.monotonic()
         presses = 0
         while time.monotonic() - start < SECONDS:
@@ -83,9 +93,46 @@ def play(name, screen_reader):
             presses += 1
             next_at = start + presses * PRESS_EVERY
             time.sleep(max(0.0, next_at - time.monotonic()))
-        cpu1, sw1 = cost(program.proc.pid)
+        cpu1, sw1, wake1 = cost(program.proc.pid)
         wall = time.monotonic() - start
-        return {"share": (cpu1 - cpu0) / 1e9 / wall, "switches": (sw1 - sw0) / presses}
+        return {"share": (cpu1 - cpu0) / 1e9 / wall, "switches": (sw1 - sw0) / presses,
+                "wakeups": (wake1 - wake0) / wall, "idle": (wake0 - idle0) / IDLE_SECONDS}
+    finally:
+        program.stop()
+
+
+def drawings(name):
+    """What the X server draws into the program's window for one press:
+    each drawing request's rectangles, in order, as XDamage reports them."""
+    from Xlib import display as xdisplay
+    from Xlib.ext import damage
+    program = X11Program([PROGRAMS[name]], env=dict(os.environ, LC_ALL="C.UTF-8"),
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wid = to_the_challenge(program, name)
+        time.sleep(1.5)
+        x = xdisplay.Display()
+        x.damage_query_version()
+        # What is drawn into the windows inside it is reported for it too.
+        window = x.create_resource_object("window", wid)
+        watch = window.damage_create(damage.DamageReportRawRectangles)
+        x.sync()
+        while x.pending_events():
+            x.next_event()
+        xdo("key", "a")
+        rects = []
+        end = time.monotonic() + 1.6
+        while time.monotonic() < end:
+            while x.pending_events():
+                event = x.next_event()
+                # Each display makes its own copy of the extension's event class.
+                if type(event).__name__ == "DamageNotify":
+                    a = event.area
+                    rects.append(f"{a.width}x{a.height}+{a.x}+{a.y}")
+            time.sleep(0.005)
+        x.damage_destroy(watch)
+        x.close()
+        return rects
     finally:
         program.stop()
 
@@ -129,9 +176,9 @@ def summary(values):
 
 def main():
     results = {}
-    variants = [("game", False), ("peer", False), ("busy", False)]
+    variants = [("game", False), ("peer", False), ("floor", False), ("busy", False)]
     if EXTRA:
-        variants = [("game", False)] + [(name, False) for name in EXTRA] + [("peer", False)]
+        variants = [("game", False)] + [(name, False) for name in EXTRA] + [("peer", False), ("floor", False)]
     reader = [("game", True), ("peer", True)]
     for rep in range(REPS):
         for name, sr in variants:
@@ -162,20 +209,39 @@ def main():
 
     print()
     print(f"a press of A every {PRESS_EVERY} s for {SECONDS:.0f} s, {REPS} interleaved repetitions; min / median / max")
+    def wakeups(key):
+        return (f"wake-ups/s playing {summary([r['wakeups'] for r in results[key]])}, "
+                f"idle {summary([r['idle'] for r in results[key]])}")
+
     if EXTRA:
         for name in EXTRA:
             print(f"  {name} / game: {summary(ratios((name, False), ('game', False)))}   "
-                  f"{name} / peer: {summary(ratios((name, False), ('peer', False)))}")
-        print(f"  game / peer: {summary(ratios(('game', False), ('peer', False)))}")
+                  f"{name} / peer: {summary(ratios((name, False), ('peer', False)))}   "
+                  f"{name} / floor: {summary(ratios((name, False), ('floor', False)))}")
+        print(f"  game / peer: {summary(ratios(('game', False), ('peer', False)))}   "
+              f"game / floor: {summary(ratios(('game', False), ('floor', False)))}")
+        for name in ["game", *EXTRA, "peer", "floor"]:
+            print(f"  {name:12} {wakeups((name, False))}")
+        for name in ["game", *EXTRA, "peer", "floor"]:
+            rects = drawings(name)
+            print(f"  one press, drawn into the {name}'s window: {len(rects)} rectangles: {' '.join(rects)}")
         return
-    for key, label in [(("game", False), "game"), (("peer", False), "naive peer"), (("busy", False), "busy polling"),
+    for key, label in [(("game", False), "game"), (("peer", False), "naive peer"), (("floor", False), "floor"),
+                       (("busy", False), "busy polling"),
                        (("game", True), "game, screen reader"), (("peer", True), "naive peer, screen reader")]:
         switches = [r["switches"] for r in results[key]]
         print(f"  {label:28} CPU % of a core: {summary(shares(key))}   context switches per run: {summary(switches)}")
+        print(f"  {'':28} {wakeups(key)}")
     print(f"  game / naive peer:            {summary(ratios(('game', False), ('peer', False)))}")
+    print(f"  game / floor:                 {summary(ratios(('game', False), ('floor', False)))}")
+    print(f"  naive peer / floor:           {summary(ratios(('peer', False), ('floor', False)))}")
     print(f"  busy polling / game:          {summary(ratios(('busy', False), ('game', False)))}")
     print(f"  game with / without reader:   {summary(ratios(('game', True), ('game', False)))}")
     print(f"  game / peer, both with reader: {summary(ratios(('game', True), ('peer', True)))}")
+    print()
+    for name in ["game", *EXTRA, "peer", "floor"]:
+        rects = drawings(name)
+        print(f"  one press, drawn into the {name}'s window: {len(rects)} rectangles: {' '.join(rects)}")
     if ORCA:
         switches = [r["switches"] for r in results[("game", "orca")]]
         print(f"  {'game, Orca listening':28} CPU % of a core: {summary(shares(('game', 'orca')))}   "
