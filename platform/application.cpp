@@ -4,10 +4,12 @@
 #include "platform/windowmanager.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,11 +36,44 @@ QByteArray preferredPlatform(int argc, char *argv[], const std::function<bool()>
     return {};
 }
 
+bool needsGlibLoop(int argc, char *argv[], const std::function<bool()> &gtkThemeInstalled)
+{
+    QByteArray theme = qgetenv("QT_QPA_PLATFORMTHEME");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if ((arg == "-platformtheme" || arg == "--platformtheme") && i + 1 < argc)
+            theme = argv[i + 1];
+        else if (arg.startsWith("-platformtheme=") || arg.startsWith("--platformtheme="))
+            theme = arg.mid(arg.indexOf('=') + 1);
+    }
+    if (!theme.isEmpty())
+        return theme.toLower().contains("gtk");
+    // The desktops on which Qt tries its GTK theme first.
+    static const QByteArrayList gtkDesktops = {"GNOME", "X-CINNAMON", "UNITY", "MATE", "XFCE", "LXDE"};
+    const QByteArrayList desktops = qgetenv("XDG_CURRENT_DESKTOP").toUpper().split(':');
+    const bool gtkDesktop = std::any_of(desktops.cbegin(), desktops.cend(),
+                                        [](const QByteArray &d) { return gtkDesktops.contains(d); });
+    return gtkDesktop && gtkThemeInstalled();
+}
+
 void prepareToolkit(int argc, char *argv[])
 {
     const QByteArray platform = preferredPlatform(argc, argv, WindowManager::xServerReachable);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+
+    // Qt's own event dispatcher wakes the game less often than GLib's: it
+    // is used unless a GTK theme needs GLib's. A player's own setting, even
+    // empty (GLib's), stands.
+    const auto gtkThemeInstalled = [] {
+        QStringList dirs = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        dirs.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+        return std::any_of(dirs.cbegin(), dirs.cend(), [](const QString &dir) {
+            return QFileInfo::exists(dir + QLatin1String("/platformthemes/libqgtk3.so"));
+        });
+    };
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB") && !needsGlibLoop(argc, argv, gtkThemeInstalled))
+        qputenv("QT_NO_GLIB", "1");
 
     // Measured in a real X server: with shared memory every repaint waits
     // for the server to say it has read the last one, a reply and a wake-up

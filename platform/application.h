@@ -20,7 +20,14 @@ constexpr double DialogFontPoints = 9;
 // close box alone; otherwise none, and Qt takes the session's own.
 QByteArray preferredPlatform(int argc, char *argv[], const std::function<bool()> &xServerReachable);
 
-// Chooses how the toolkit draws, before the application is made.
+// Whether something Qt would load needs GLib's event loop under Qt's: the
+// GTK platform theme, asked for (QT_QPA_PLATFORMTHEME, -platformtheme) or
+// picked by Qt itself on a GTK-based desktop where it is installed.
+// Nothing else the game loads does (input methods and accessibility talk
+// D-Bus through Qt).
+bool needsGlibLoop(int argc, char *argv[], const std::function<bool()> &gtkThemeInstalled);
+
+// Chooses how the toolkit draws and waits, before the application is made.
 void prepareToolkit(int argc, char *argv[]);
 
 // Every one-time global setting the game makes, in one place, once the

@@ -27,6 +27,8 @@ private slots:
     void menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen();
     void gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose_data();
     void gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose();
+    void glibLoopOnlyForTheGtkTheme_data();
+    void glibLoopOnlyForTheGtkTheme();
     void systemTimeOfDayIsLocalWithMilliseconds();
     void systemTickCountCountsMillisecondsOfTheMonotonicClock();
 };
@@ -167,6 +169,52 @@ void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose()
     // Only where it matters is the X server asked for.
     if (!picked.isEmpty())
         QVERIFY(asked);
+}
+
+void PlatformLayer::glibLoopOnlyForTheGtkTheme_data()
+{
+    QTest::addColumn<QByteArray>("desktop");   // XDG_CURRENT_DESKTOP
+    QTest::addColumn<QByteArray>("theme");     // QT_QPA_PLATFORMTHEME, if set
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<bool>("gtkInstalled");
+    QTest::addColumn<bool>("needed");
+    const QByteArray unset;
+    QTest::newRow("GNOME, GTK theme installed") << QByteArray("GNOME") << unset << QByteArrayList() << true << true;
+    QTest::newRow("GNOME, no GTK theme") << QByteArray("GNOME") << unset << QByteArrayList() << false << false;
+    QTest::newRow("Ubuntu's GNOME") << QByteArray("ubuntu:GNOME") << unset << QByteArrayList() << true << true;
+    QTest::newRow("Xfce") << QByteArray("XFCE") << unset << QByteArrayList() << true << true;
+    QTest::newRow("KDE") << QByteArray("KDE") << unset << QByteArrayList() << true << false;
+    QTest::newRow("no desktop named") << QByteArray() << unset << QByteArrayList() << true << false;
+    QTest::newRow("GTK theme asked for") << QByteArray("KDE") << QByteArray("gtk3") << QByteArrayList() << true
+                                         << true;
+    QTest::newRow("another theme asked for, on GNOME") << QByteArray("GNOME") << QByteArray("xdgdesktopportal")
+                                                       << QByteArrayList() << true << false;
+    QTest::newRow("-platformtheme gtk3") << QByteArray("sway") << unset << QByteArrayList{"-platformtheme", "gtk3"}
+                                         << true << true;
+    QTest::newRow("--platformtheme=gnome on GNOME") << QByteArray("GNOME") << unset
+                                                    << QByteArrayList{"--platformtheme=gnome"} << true << false;
+}
+
+void PlatformLayer::glibLoopOnlyForTheGtkTheme()
+{
+    QFETCH(QByteArray, desktop);
+    QFETCH(QByteArray, theme);
+    QFETCH(QByteArrayList, args);
+    QFETCH(bool, gtkInstalled);
+    QFETCH(bool, needed);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    if (theme.isNull())
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+    else
+        qputenv("QT_QPA_PLATFORMTHEME", theme);
+    QByteArrayList argv = QByteArrayList{"quorvel"} + args;
+    std::vector<char *> pointers;
+    for (QByteArray &arg : argv)
+        pointers.push_back(arg.data());
+    const bool answer = Platform::needsGlibLoop(int(pointers.size()), pointers.data(), [&] { return gtkInstalled; });
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    QCOMPARE(answer, needed);
 }
 
 void PlatformLayer::systemTimeOfDayIsLocalWithMilliseconds()
