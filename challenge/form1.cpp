@@ -263,6 +263,10 @@ void Form1::revive()
     if (ReviveCount < MaxReviveCount)
         ++ReviveCount;
     Text2->setText(QString::number(ReviveCount));
+    // To the screen on its own now: the frame area is cleared right after,
+    // and flushed together the two would reach the X server as one drawing
+    // spanning both.
+    Text2->repaint();
     m_announcer->announce(countSpoken());
 }
 
