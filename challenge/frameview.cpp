@@ -2,9 +2,11 @@
 #include "challenge/frameview.h"
 
 #include "challenge/frameslot.h"
+#include "platform/serverpictures.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -33,7 +35,17 @@ FrameView::FrameView(QWidget *parent)
     // Every pixel is painted here, so Qt need not paint what lies behind.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("屍體"));
+    // A window of its own, for the pictures kept in the X server to be
+    // copied into. Only on X11: elsewhere a native child costs more.
+    if (ServerPictures::available()) {
+        // This one alone: by default Qt makes the siblings of a native
+        // widget native too.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        setAttribute(Qt::WA_NativeWindow);
+    }
 }
+
+FrameView::~FrameView() = default;
 
 void FrameView::addSlot(FrameSlot *slot)
 {
@@ -54,13 +66,52 @@ void FrameView::slotChanged()
     if (shown == m_shown)
         return;
     m_shown = shown;
+    if (m_server) {
+        showInServer();
+        return;
+    }
     // At once rather than through a posted request: one frame, one paint,
     // and no extra round of the event loop to wake for.
     repaint();
 }
 
+void FrameView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_server || !testAttribute(Qt::WA_NativeWindow))
+        return;
+    QList<QPixmap> pictures;
+    for (FrameSlot *slot : std::as_const(m_slots)) {
+        if (!slot->pixmap().isNull()) {
+            pictures.append(slot->pixmap());
+            m_inServer.append(slot);
+        }
+    }
+    m_server = ServerPictures::create(this, pictures, palette().color(QPalette::Window));
+    if (m_server) {
+        // Qt paints no more into it: every pixel comes from the server.
+        setAttribute(Qt::WA_PaintOnScreen);
+    } else {
+        m_inServer.clear();
+    }
+}
+
+void FrameView::showInServer()
+{
+    m_server->show(int(m_inServer.indexOf(m_shown)));
+}
+
+QPaintEngine *FrameView::paintEngine() const
+{
+    return m_server ? nullptr : QWidget::paintEngine();
+}
+
 void FrameView::paintEvent(QPaintEvent *event)
 {
+    if (m_server) {
+        showInServer();
+        return;
+    }
     QPainter painter(this);
     if (m_shown)
         painter.drawPixmap(0, 0, m_shown->pixmap());

@@ -248,6 +248,16 @@ def full_session(steps):
         # The count may be told once; no frame is.
         check(POPUPS.notices <= 1, f"{POPUPS.notices} notifications for one run")
 
+    def shown_again():
+        challenge = game.window("Quorvel")
+        before = game.frame_area()
+        xdo("windowminimize", "--sync", str(challenge))
+        time.sleep(0.3)
+        xdo("windowactivate", "--sync", str(challenge))
+        # The frame area is drawn again as it was, not left as the server had it.
+        wait_until(lambda: game.frame_area() == before, 3, "the frame area drawn again as it was")
+        game.focus(challenge)
+
     def two_presses():
         before = int(game.count() or 0)
         game.key("a")
@@ -338,6 +348,7 @@ def full_session(steps):
         ("the right-click menus of both boxes are in Chinese", context_menus),
         ("one press of A plays the frames, then empties the area and counts one more in red, "
          "and a screen reader hears of no frame", one_press),
+        ("minimised and shown again, the frame area is drawn again", shown_again),
         ("two quick presses add two", two_presses),
         ("abc typed quickly reaches the time box and the count box in order, with one run for the a", typing_order),
         ("a burst of A in the time box: one run and one letter for each press", burst),
