@@ -57,6 +57,11 @@ done
 DISPLAY=$(echo "$args" | grep -o ' :[0-9]*' | head -n 1 | tr -d ' ')
 XAUTHORITY=$(echo "$args" | grep -o -- '-auth [^ ]*' | cut -d ' ' -f 2)
 export DISPLAY XAUTHORITY WAYLAND_DISPLAY=wayland-0
+# What a GNOME session starts with Xwayland: it hands X11 programs, and the
+# title bars GNOME draws for them, the desktop's settings (the buttons
+# shown among them).
+/usr/libexec/gsd-xsettings >"$XDG_RUNTIME_DIR/gsd-xsettings.log" 2>&1 &
+on_exit "stop_process $!"
 for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
         gdbus introspect --session --dest org.gnome.Mutter.RemoteDesktop \
