@@ -14,6 +14,26 @@
 #include <ctime>
 #include <vector>
 
+namespace {
+
+// The game's command line as main() gets it; the strings live in args.
+struct CommandLine
+{
+    explicit CommandLine(const QByteArrayList &extra)
+        : args(QByteArrayList{"quorvel"} + extra)
+    {
+        for (QByteArray &arg : args)
+            pointers.push_back(arg.data());
+    }
+    int argc() const { return int(pointers.size()); }
+    char **argv() { return pointers.data(); }
+
+    QByteArrayList args;
+    std::vector<char *> pointers;
+};
+
+}
+
 class PlatformLayer : public QObject
 {
     Q_OBJECT
@@ -153,12 +173,9 @@ void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose()
         qunsetenv("QT_QPA_PLATFORM");
     else
         qputenv("QT_QPA_PLATFORM", chosen);
-    QByteArrayList argv = QByteArrayList{"quorvel"} + args;
-    std::vector<char *> pointers;
-    for (QByteArray &arg : argv)
-        pointers.push_back(arg.data());
+    CommandLine line(args);
     bool asked = false;
-    const QByteArray picked = Platform::preferredPlatform(int(pointers.size()), pointers.data(), [&] {
+    const QByteArray picked = Platform::preferredPlatform(line.argc(), line.argv(), [&] {
         asked = true;
         return xReachable;
     });
@@ -207,11 +224,8 @@ void PlatformLayer::glibLoopOnlyForTheGtkTheme()
         qunsetenv("QT_QPA_PLATFORMTHEME");
     else
         qputenv("QT_QPA_PLATFORMTHEME", theme);
-    QByteArrayList argv = QByteArrayList{"quorvel"} + args;
-    std::vector<char *> pointers;
-    for (QByteArray &arg : argv)
-        pointers.push_back(arg.data());
-    const bool answer = Platform::needsGlibLoop(int(pointers.size()), pointers.data(), [&] { return gtkInstalled; });
+    CommandLine line(args);
+    const bool answer = Platform::needsGlibLoop(line.argc(), line.argv(), [&] { return gtkInstalled; });
     qunsetenv("XDG_CURRENT_DESKTOP");
     qunsetenv("QT_QPA_PLATFORMTHEME");
     QCOMPARE(answer, needed);
