@@ -11,15 +11,14 @@ what the X server was asked to draw. Started by xbench.sh.
 
     xbench.py BUILD_DIR SECONDS_PER_PLAY REPETITIONS
 """
-import glob
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from cpucost import cost, summary  # noqa: E402
 from x11session import X11Program, xdo  # noqa: E402
 from harness import wait_until  # noqa: E402
 
@@ -37,25 +36,6 @@ IDLE_SECONDS = 5
 # then only these, the game and the peer are played.
 EXTRA = dict(item.split("=", 1) for item in os.environ.get("XBENCH_EXTRA", "").split(",") if item)
 PROGRAMS.update(EXTRA)
-
-
-def cost(pid):
-    """CPU nanoseconds, context switches and wake-ups (voluntary switches:
-    each is a sleep that ended) of every thread of the process."""
-    cpu = switches = wakeups = 0
-    for task in glob.glob(f"/proc/{pid}/task/*"):
-        try:
-            with open(task + "/schedstat") as f:
-                cpu += int(f.read().split()[0])
-            with open(task + "/status") as f:
-                for line in f:
-                    if "ctxt_switches" in line:  # voluntary and nonvoluntary
-                        switches += int(line.split()[1])
-                    if line.startswith("voluntary_ctxt_switches"):
-                        wakeups += int(line.split()[1])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return cpu, switches, wakeups
 
 
 def to_the_challenge(program, name):
@@ -168,10 +148,6 @@ def with_orca(name):
                         "ScreenReaderEnabled", "<false>"], check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "false"],
                        check=True)
-
-
-def summary(values):
-    return f"{min(values):.4g} / {statistics.median(values):.4g} / {max(values):.4g}"
 
 
 def main():

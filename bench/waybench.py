@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The game against the naive peer natively on a headless sway: the same
+presses as xbench.py, interleaved, and what each cost. Runs as an ordinary
+user inside its own D-Bus session (see waybench.sh).
+
+    waybench.py PATH_TO_QUORVEL PATH_TO_NAIVEPEER SECONDS_PER_PLAY REPETITIONS
+"""
+import os
+import subprocess
+import sys
+import time
+
+from cpucost import cost, summary
+from harness import Process, wait_until
+from wayland import Sway, key
+
+GAME, PEER, SECONDS, REPS = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
+PRESS_EVERY = 1.2
+IDLE_SECONDS = 5
+
+
+def play(sway, name):
+    program = Process([GAME if name == "game" else PEER],
+                      env=dict(os.environ, QT_QPA_PLATFORM="wayland", LC_ALL="C.UTF-8"),
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def shown(title):
+        wait_until(lambda: any(v.get("name") == title and v.get("visible") for v in sway.views(program.proc.pid)),
+                   20, f"window {title!r}", 0.1)
+    try:
+        if name == "game":
+            shown("請按選單")
+            time.sleep(0.3)
+            key("Alt_L", "Down", "Return")  # 選單, 開始
+            shown("姓名")
+            key("Return")
+            shown("Quorvel")
+        else:
+            shown("naivepeer")
+        time.sleep(1.5)
+        _, _, idle0 = cost(program.proc.pid)
+        time.sleep(IDLE_SECONDS)
+        cpu0, _, wake0 = cost(program.proc.pid)
+        start = time.monotonic()
+        presses = 0
+        while time.monotonic() - start < SECONDS:
+            subprocess.run(["wtype", "-k", "a"], check=True)
+            presses += 1
+            time.sleep(max(0.0, start + presses * PRESS_EVERY - time.monotonic()))
+        cpu1, _, wake1 = cost(program.proc.pid)
+        wall = time.monotonic() - start
+        return {"share": (cpu1 - cpu0) / 1e9 / wall, "wakeups": (wake1 - wake0) / wall,
+                "idle": (wake0 - idle0) / IDLE_SECONDS}
+    finally:
+        program.stop()
+
+
+def main():
+    sway = Sway()
+    results = {"game": [], "peer": []}
+    try:
+        for rep in range(REPS):
+            for name in results:
+                results[name].append(play(sway, name))
+                print(f"played {name} on sway ({rep + 1}/{REPS}): {100 * results[name][-1]['share']:.3f} % of a core",
+                      flush=True)
+    finally:
+        sway.stop()
+    print()
+    print(f"on sway, a press of A every {PRESS_EVERY} s for {SECONDS:.0f} s, {REPS} interleaved repetitions; "
+          "min / median / max")
+    for name, runs in results.items():
+        print(f"  {name:5} CPU % of a core: {summary([100 * r['share'] for r in runs])}   "
+              f"wake-ups/s playing {summary([r['wakeups'] for r in runs])}, idle {summary([r['idle'] for r in runs])}")
+    ratios = [g["share"] / p["share"] for g, p in zip(results["game"], results["peer"])]
+    print(f"  game / peer: {summary(ratios)}")
+
+
+if __name__ == "__main__":
+    main()
