@@ -83,7 +83,8 @@ def play(name, screen_reader):
 
 def drawings(name):
     """What the X server draws into the program's window for one press:
-    each drawing request's rectangles, in order, as XDamage reports them."""
+    each drawing request's rectangles, in order, as XDamage reports them,
+    and the server's time of each, in ms."""
     from Xlib import display as xdisplay
     from Xlib.ext import damage
     program = X11Program([PROGRAMS[name]], env=dict(os.environ, LC_ALL="C.UTF-8"),
@@ -100,7 +101,7 @@ def drawings(name):
         while x.pending_events():
             x.next_event()
         xdo("key", "a")
-        rects = []
+        rects, times = [], []
         end = time.monotonic() + 1.6
         while time.monotonic() < end:
             while x.pending_events():
@@ -109,12 +110,23 @@ def drawings(name):
                 if type(event).__name__ == "DamageNotify":
                     a = event.area
                     rects.append(f"{a.width}x{a.height}+{a.x}+{a.y}")
+                    times.append(event.timestamp)
             time.sleep(0.005)
         x.damage_destroy(watch)
         x.close()
-        return rects
+        return rects, times
     finally:
         program.stop()
+
+
+def print_drawings(name):
+    rects, times = drawings(name)
+    print(f"  one press, drawn into the {name}'s window: {len(rects)} rectangles: {' '.join(rects)}")
+    # The frames are the first nine drawings; the run ends with the clear.
+    if len(times) >= 10:
+        gaps = [b - a for a, b in zip(times[:9], times[1:10])]
+        print(f"    by the X server's clock: frames {min(gaps)}-{max(gaps)} ms apart, "
+              f"{times[-1] - times[0]} ms from the first frame to the last drawing")
 
 
 def listener():
@@ -199,8 +211,7 @@ def main():
         for name in ["game", *EXTRA, "peer", "floor"]:
             print(f"  {name:12} {wakeups((name, False))}")
         for name in ["game", *EXTRA, "peer", "floor"]:
-            rects = drawings(name)
-            print(f"  one press, drawn into the {name}'s window: {len(rects)} rectangles: {' '.join(rects)}")
+            print_drawings(name)
         return
     for key, label in [(("game", False), "game"), (("peer", False), "naive peer"), (("floor", False), "floor"),
                        (("busy", False), "busy polling"),
@@ -216,8 +227,7 @@ def main():
     print(f"  game / peer, both with reader: {summary(ratios(('game', True), ('peer', True)))}")
     print()
     for name in ["game", *EXTRA, "peer", "floor"]:
-        rects = drawings(name)
-        print(f"  one press, drawn into the {name}'s window: {len(rects)} rectangles: {' '.join(rects)}")
+        print_drawings(name)
     if ORCA:
         switches = [r["switches"] for r in results[("game", "orca")]]
         print(f"  {'game, Orca listening':28} CPU % of a core: {summary(shares(('game', 'orca')))}   "
