@@ -2,6 +2,12 @@
 """What a process costs, as the benchmarks count it, and how they print it."""
 import glob
 import statistics
+import time
+
+# A press of A this often, as a player who waits for each revival.
+PRESS_EVERY = 1.2
+# Before the presses, how often the program wakes with nothing to do.
+IDLE_SECONDS = 5
 
 
 def cost(pid):
@@ -25,3 +31,22 @@ def cost(pid):
 
 def summary(values):
     return f"{min(values):.4g} / {statistics.median(values):.4g} / {max(values):.4g}"
+
+
+def measure(pid, press, seconds):
+    """Waits idle, then calls press() every PRESS_EVERY s for the given
+    seconds: the CPU share and wake-ups per second while pressed, the
+    context switches per press, and the wake-ups per second while idle."""
+    _, _, idle0 = cost(pid)
+    time.sleep(IDLE_SECONDS)
+    cpu0, sw0, wake0 = cost(pid)
+    start = time.monotonic()
+    presses = 0
+    while time.monotonic() - start < seconds:
+        press()
+        presses += 1
+        time.sleep(max(0.0, start + presses * PRESS_EVERY - time.monotonic()))
+    cpu1, sw1, wake1 = cost(pid)
+    wall = time.monotonic() - start
+    return {"share": (cpu1 - cpu0) / 1e9 / wall, "switches": (sw1 - sw0) / presses,
+            "wakeups": (wake1 - wake0) / wall, "idle": (wake0 - idle0) / IDLE_SECONDS}

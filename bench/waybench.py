@@ -11,13 +11,11 @@ import subprocess
 import sys
 import time
 
-from cpucost import cost, summary
+from cpucost import PRESS_EVERY, measure, summary
 from harness import Process, wait_until
 from wayland import Sway, key
 
 GAME, PEER, SECONDS, REPS = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
-PRESS_EVERY = 1.2
-IDLE_SECONDS = 5
 
 
 def play(sway, name):
@@ -39,19 +37,7 @@ def play(sway, name):
         else:
             shown("naivepeer")
         time.sleep(1.5)
-        _, _, idle0 = cost(program.proc.pid)
-        time.sleep(IDLE_SECONDS)
-        cpu0, _, wake0 = cost(program.proc.pid)
-        start = time.monotonic()
-        presses = 0
-        while time.monotonic() - start < SECONDS:
-            subprocess.run(["wtype", "-k", "a"], check=True)
-            presses += 1
-            time.sleep(max(0.0, start + presses * PRESS_EVERY - time.monotonic()))
-        cpu1, _, wake1 = cost(program.proc.pid)
-        wall = time.monotonic() - start
-        return {"share": (cpu1 - cpu0) / 1e9 / wall, "wakeups": (wake1 - wake0) / wall,
-                "idle": (wake0 - idle0) / IDLE_SECONDS}
+        return measure(program.proc.pid, lambda: subprocess.run(["wtype", "-k", "a"], check=True), SECONDS)
     finally:
         program.stop()
 

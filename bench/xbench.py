@@ -18,20 +18,17 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from cpucost import cost, summary  # noqa: E402
+from cpucost import PRESS_EVERY, measure, summary  # noqa: E402
 from x11session import X11Program, xdo  # noqa: E402
 from harness import wait_until  # noqa: E402
 
 BUILD, SECONDS, REPS = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
-PRESS_EVERY = 1.2
 PROGRAMS = {
     "game": os.path.join(BUILD, "quorvel"),
     "peer": os.path.join(BUILD, "bench", "naivepeer"),
     "busy": os.path.join(BUILD, "bench", "quorvel-busy"),
     "floor": os.path.join(BUILD, "bench", "floor"),
 }
-# Before the presses, how often each wakes with nothing to do.
-IDLE_SECONDS = 5
 # Other builds of the game to set beside it, as XBENCH_EXTRA="name=path,...":
 # then only these, the game and the peer are played.
 EXTRA = dict(item.split("=", 1) for item in os.environ.get("XBENCH_EXTRA", "").split(",") if item)
@@ -63,20 +60,7 @@ def play(name, screen_reader):
     try:
         to_the_challenge(program, name)
         time.sleep(1.5)
-        _, _, idle0 = cost(program.proc.pid)
-        time.sleep(IDLE_SECONDS)
-        cpu0, sw0, wake0 = cost(program.proc.pid)
-        start = time.monotonic()
-        presses = 0
-        while time.monotonic() - start < SECONDS:
-            xdo("key", "a")
-            presses += 1
-            next_at = start + presses * PRESS_EVERY
-            time.sleep(max(0.0, next_at - time.monotonic()))
-        cpu1, sw1, wake1 = cost(program.proc.pid)
-        wall = time.monotonic() - start
-        return {"share": (cpu1 - cpu0) / 1e9 / wall, "switches": (sw1 - sw0) / presses,
-                "wakeups": (wake1 - wake0) / wall, "idle": (wake0 - idle0) / IDLE_SECONDS}
+        return measure(program.proc.pid, lambda: xdo("key", "a"), SECONDS)
     finally:
         program.stop()
 
