@@ -8,6 +8,7 @@
 #include "platform/runtime.h"
 #include "platform/stayscentred.h"
 #include "platform/timer.h"
+#include "platform/unheard.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,6 +17,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+
+#include <optional>
 
 using Platform::twips;
 
@@ -109,6 +112,11 @@ void Form2::ov_Click()
 
 void Form2::Timer1_Timer()
 {
+    // Hidden, the clock would tell a screen reader of every second, for it
+    // to drop: it keeps time all game long behind the challenge window.
+    std::optional<Unheard> unheard;
+    if (!Text1->isVisible())
+        unheard.emplace();
     Text1->setText(Platform::timeOfDayText());
 }
 

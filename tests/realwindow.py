@@ -9,6 +9,7 @@ of the screen takes part of it, as on a desktop.
 
     realwindow.py PATH_TO_QUORVEL
 """
+import collections
 import os
 import re
 import subprocess
@@ -115,6 +116,26 @@ class PopupEvents:
 POPUPS = None
 
 
+class TextChanges:
+    """The text changes a screen reader hears, by the name of the box."""
+    def __init__(self):
+        self.heard = collections.Counter()
+        pyatspi.Registry.registerEventListener(self._heard, "object:text-changed")
+
+    def _heard(self, event):
+        try:
+            self.heard[event.source.name] += 1
+        except Exception:
+            self.heard[None] += 1
+
+    def of(self, name):
+        POPUPS.pump()
+        return self.heard[name]
+
+
+TEXTS = None
+
+
 def popup_entries():
     """The entries of the popup menu just shown, as a screen reader reads them."""
     popup = POPUPS.next()
@@ -202,17 +223,24 @@ def full_session(steps):
         check(48 in sizes, f"icon sizes {sizes}")
 
     def clock():
+        # The hidden clock ticks, and nobody is told.
+        hidden = wait_until(lambda: game.text("現在時間"), 3, "a time in the hidden clock box")
+        wait_until(lambda: game.text("現在時間") != hidden, 3, "the hidden clock to move")
+        check(TEXTS.of("現在時間") == 0, f"{TEXTS.of('現在時間')} text changes heard of the hidden clock")
         game.focus(game.window("請按選單"))
         game.menu("現在時間")
         first = wait_until(lambda: game.text("現在時間"), 3, "a time in the clock box")
         second = wait_until(lambda: (t := game.text("現在時間")) != first and t, 3, "the clock to move")
         check(first[-2:] != second[-2:], f"seconds did not change: {first} {second}")
+        # Shown, it is heard as it ticks.
+        wait_until(lambda: TEXTS.of("現在時間") > 0, 3, "a screen reader to hear the clock tick")
 
     name = "Tester <b>x</b>"
 
     def start_game():
         hand_over(game, name)
         check(not game.visible("請按選單"), "menu window still shown")
+        TEXTS.heard.clear()
         game.a11y.find(name, pyatspi.ROLE_LABEL)
         check(game.count() == "", "count box not empty at start")
 
@@ -247,6 +275,8 @@ def full_session(steps):
         check(POPUPS.others == 0, f"{POPUPS.others} things shown or hidden during one run")
         # The count may be told once; no frame is.
         check(POPUPS.notices <= 1, f"{POPUPS.notices} notifications for one run")
+        # The menu window's clock, hidden with it, still ticks, unheard.
+        check(TEXTS.of("現在時間") == 0, f"{TEXTS.of('現在時間')} text changes heard of the hidden clock")
 
     def shown_again():
         challenge = game.window("Quorvel")
@@ -342,12 +372,13 @@ def full_session(steps):
         ("the menu window's frame is centred in the free part of the screen and a drag of its title bar "
          "does not move it", unmovable),
         ("the windows carry the game's icon and a WM_CLASS the desktop entry names", identity),
-        ("現在時間 reveals a clock that moves every second", clock),
+        ("現在時間 reveals a clock that moves every second; a screen reader hears it tick only while "
+         "it is shown", clock),
         ("開始 asks for the name and opens the challenge window with it, as plain text", start_game),
         ("the challenge window carries the game's icon and WM_CLASS too", challenge_identity),
         ("the right-click menus of both boxes are in Chinese", context_menus),
         ("one press of A plays the frames, then empties the area and counts one more in red, "
-         "and a screen reader hears of no frame", one_press),
+         "and a screen reader hears of no frame, nor of the hidden clock", one_press),
         ("minimised and shown again, the frame area is drawn again", shown_again),
         ("two quick presses add two", two_presses),
         ("abc typed quickly reaches the time box and the count box in order, with one run for the a", typing_order),
@@ -455,6 +486,7 @@ def close_during_countdown(game):
 
 if __name__ == "__main__":
     POPUPS = PopupEvents()
+    TEXTS = TextChanges()
     steps = Steps()
     panel = Panel(PANEL_HEIGHT)
     try:
