@@ -30,7 +30,8 @@ PROGRAMS = {
     "floor": os.path.join(BUILD, "bench", "floor"),
 }
 # Other builds of the game to set beside it, as XBENCH_EXTRA="name=path,...":
-# then only these, the game and the peer are played.
+# then only these, the game, the peer and the floor are played, each build
+# also with the screen reader's listener.
 EXTRA = dict(item.split("=", 1) for item in os.environ.get("XBENCH_EXTRA", "").split(",") if item)
 PROGRAMS.update(EXTRA)
 
@@ -152,13 +153,13 @@ def main():
     if EXTRA:
         variants = [("game", False)] + [(name, False) for name in EXTRA] + [("peer", False), ("floor", False)]
     reader = [("game", True), ("peer", True)]
+    if EXTRA:
+        reader = [("game", True)] + [(name, True) for name in EXTRA]
     for rep in range(REPS):
         for name, sr in variants:
             results.setdefault((name, sr), []).append(play(name, sr))
             print(f"played {name} ({rep + 1}/{REPS}): {100 * results[(name, sr)][-1]['share']:.3f} % of a core",
                   flush=True)
-        if EXTRA:
-            continue
         ears = listener()
         try:
             for name, sr in reader:
@@ -168,7 +169,7 @@ def main():
         finally:
             ears.kill()
             ears.wait()
-        if ORCA:
+        if ORCA and not EXTRA:
             results.setdefault(("game", "orca"), []).append(with_orca("game"))
             print(f"played game with Orca ({rep + 1}/{REPS}): "
                   f"{100 * results[('game', 'orca')][-1]['share']:.3f} % of a core", flush=True)
@@ -194,6 +195,9 @@ def main():
               f"game / floor: {summary(ratios(('game', False), ('floor', False)))}")
         for name in ["game", *EXTRA, "peer", "floor"]:
             print(f"  {name:12} {wakeups((name, False))}")
+        for name in ["game", *EXTRA]:
+            print(f"  {name:12} with / without reader: {summary(ratios((name, True), (name, False)))}   "
+                  f"with reader: {wakeups((name, True))}")
         for name in ["game", *EXTRA, "peer", "floor"]:
             print_drawings(name)
         return
