@@ -11,7 +11,7 @@ import subprocess
 import sys
 import time
 
-from cpucost import PRESS_EVERY, measure, summary
+from cpucost import IDLE_SECONDS, PRESS_EVERY, measure, summary
 from harness import Process, wait_until
 from wayland import Sway, key
 
@@ -37,9 +37,31 @@ def play(sway, name):
         else:
             shown("naivepeer")
         time.sleep(1.5)
-        return measure(program.proc.pid, lambda: subprocess.run(["wtype", "-k", "a"], check=True), SECONDS)
+        keyboard = one_keyboard()
+        try:
+            # The presses are the keyboard's own, in step with the measure's.
+            return measure(program.proc.pid, lambda: None, SECONDS)
+        finally:
+            keyboard.kill()
+            keyboard.wait()
     finally:
         program.stop()
+
+
+def one_keyboard():
+    """All the presses of one play from one virtual keyboard, as a player's
+    come from one keyboard. A wtype of its own for each press would be a new
+    keyboard each time, and hand the program two new keymaps to compile per
+    press, costing it more than the press itself. A Shift makes this keyboard
+    the seat's current one before the measure starts; then one A every
+    PRESS_EVERY s from the moment measure() starts pressing."""
+    lead = 1.0
+    args = ["wtype", "-s", "300", "-k", "Shift_L", "-s", str(round((lead - 0.3 + IDLE_SECONDS + 0.1) * 1000))]
+    for _ in range(int(SECONDS / PRESS_EVERY) + 2):
+        args += ["-k", "a", "-s", str(round(PRESS_EVERY * 1000))]
+    keyboard = subprocess.Popen(args)
+    time.sleep(lead)
+    return keyboard
 
 
 def main():
