@@ -150,10 +150,9 @@ def with_orca(name):
 def main():
     results = {}
     variants = [("game", False), ("peer", False), ("floor", False), ("busy", False)]
-    if EXTRA:
-        variants = [("game", False)] + [(name, False) for name in EXTRA] + [("peer", False), ("floor", False)]
     reader = [("game", True), ("peer", True)]
     if EXTRA:
+        variants = [("game", False)] + [(name, False) for name in EXTRA] + [("peer", False), ("floor", False)]
         reader = [("game", True)] + [(name, True) for name in EXTRA]
     for rep in range(REPS):
         for name, sr in variants:
