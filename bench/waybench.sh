@@ -8,8 +8,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$here/../tests
 build=$(cd "$1" && pwd)
-. "$tests/xvfb.sh"
-. "$tests/asplayer.sh"
+. "$tests/harness/session.sh"
+. "$tests/harness/asplayer.sh"
 work=$(mktemp -d)
 on_exit 'rm -rf "$work"'
 cp "$build/quorvel" "$build/bench/naivepeer" "$here/waybench.py" "$here/cpucost.py" \

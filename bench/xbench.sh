@@ -12,8 +12,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
-. "$here/../tests/xvfb.sh"
-. "$here/../tests/orca.sh"
+. "$here/../tests/harness/session.sh"
+. "$here/../tests/harness/orca.sh"
 start_x11_desktop
 # With Orca installed, the game is also played with it listening.
 if command -v orca >/dev/null; then

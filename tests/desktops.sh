@@ -12,7 +12,7 @@ if [ "${1:-}" != --in-session ]; then
 fi
 shift
 game=$1 plain=$2 wm=$3
-. "$here/xvfb.sh"
+. "$here/harness/session.sh"
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
 on_exit 'rm -rf "$XDG_RUNTIME_DIR"'

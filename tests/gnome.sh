@@ -7,7 +7,7 @@
 #   gnome.sh PATH_TO_QUORVEL PATH_TO_PLAIN_QT_PROGRAM
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
+. "$here/harness/session.sh"
 if [ "${1:-}" != --in-session ]; then
     XDG_RUNTIME_DIR=$(mktemp -d)
     chmod 700 "$XDG_RUNTIME_DIR"

@@ -13,7 +13,7 @@ set -euo pipefail
 source=$(cd "$1" && pwd)
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
+. "$here/harness/session.sh"
 scratch=$(mktemp -d)
 on_exit 'rm -rf "$scratch"'
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -6,6 +6,6 @@
 #   realwindow.sh PATH_TO_QUORVEL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
+. "$here/harness/session.sh"
 start_x11_desktop
 dbus-run-session -- /usr/bin/python3 "$here/realwindow.py" "$1" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)

@@ -6,8 +6,8 @@
 #   screenreader.sh PATH_TO_QUORVEL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-. "$here/orca.sh"
+. "$here/harness/session.sh"
+. "$here/harness/orca.sh"
 start_x11_desktop
 prepare_orca
 # Orca asks Qt of windows already gone (qt.accessibility.atspi warnings).

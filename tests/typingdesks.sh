@@ -6,7 +6,7 @@
 #   typingdesks.sh PATH_TO_QUORVEL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
+. "$here/harness/session.sh"
 start_x11_desktop
 # fcitx5 with the US keyboard and Chewing, Chewing one switch away, and the
 # switch for every window at once.

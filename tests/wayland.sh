@@ -8,8 +8,8 @@
 #   wayland.sh PATH_TO_QUORVEL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-. "$here/asplayer.sh"
+. "$here/harness/session.sh"
+. "$here/harness/asplayer.sh"
 game=$1
 entry=$(ls "$here"/../data/*.desktop.in)
 app_id=$(basename "$entry" .desktop.in)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by what runs on sway, which will not run as root, after xvfb.sh
+# Sourced by what runs on sway, which will not run as root, after session.sh
 # (for on_exit).
 
 # Runs a command as an ordinary user whose home is WORK (a folder the caller
