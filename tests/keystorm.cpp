@@ -27,7 +27,7 @@ public:
         form->windowHandle()->installEventFilter(this);
     }
 
-    int presses = 0, runsStarted = 0, deepest = 0;
+    int presses = 0, runsStarted = 0;
     quintptr top = 0, lowest = ~quintptr(0);
 
     bool eventFilter(QObject *, QEvent *event) override
@@ -40,10 +40,8 @@ public:
             top = here;
         lowest = std::min(lowest, here);
         ++presses;
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_A && m_form->runDepth() < Form1::MaxRunDepth) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_A && m_form->runDepth() < Form1::MaxRunDepth)
             ++runsStarted;
-            deepest = std::max(deepest, m_form->runDepth() + 1);
-        }
         return false;
     }
 
@@ -70,6 +68,10 @@ void KeyStorm::stormOfPressesClicksAndTicks()
     QVERIFY(game.show());
     QWindow *window = form.windowHandle();
     PressCounter counter(&form);
+    // How deep the runs really went, seen from inside them: every run waits
+    // between its frames, so the deepest one is seen at its first wait.
+    int deepest = 0;
+    clock.onSleep = [&] { deepest = std::max(deepest, form.runDepth()); };
     QRandomGenerator random(20261221);
     // No Space, Enter or Tab: with the focus on the end button they would
     // rightly end the program in the middle of the storm.
@@ -120,12 +122,13 @@ void KeyStorm::stormOfPressesClicksAndTicks()
     }
 
     qInfo("stormed %d key presses and %d clicks or ticks; %d runs started, deepest %d, stack %llu bytes",
-          counter.presses, others, counter.runsStarted, counter.deepest,
+          counter.presses, others, counter.runsStarted, deepest,
           static_cast<unsigned long long>(counter.top - counter.lowest));
     QCOMPARE(counter.presses, totalPresses + 1);
+    // Held long enough, the runs nest up to the cap and not one further.
+    QCOMPARE(deepest, Form1::MaxRunDepth);
     QCOMPARE(int(form.reviveCount()), counter.runsStarted);
     QCOMPARE(form.Text2->text(), QString::number(counter.runsStarted));
-    QVERIFY(counter.deepest <= Form1::MaxRunDepth);
     QVERIFY(counter.top - counter.lowest < 2u * 1024 * 1024);
     QCOMPARE(form.runDepth(), 0);
     QVERIFY(TestHelpers::shownSlots(form).isEmpty());
