@@ -80,10 +80,15 @@ void Desktop::windowsCarryTheGamesIconAndName()
     for (QWidget *window : {static_cast<QWidget *>(&menu), static_cast<QWidget *>(&challenge)}) {
         const QIcon icon = window->windowIcon();
         QVERIFY(!icon.isNull());
-        QCOMPARE(icon.pixmap(48).size(), QSize(48, 48));
-        // The standing figure on green, not an empty or generic picture.
-        const QImage picture = icon.pixmap(48).toImage();
-        QVERIFY(picture.pixelColor(24, 24).alpha() > 0);
+        // The game's own picture at every size it ships, pixel for pixel:
+        // the theme's copy, where installed, is the same file.
+        for (int size : {48, 64, 128, 256}) {
+            const QImage shipped = QImage(QStringLiteral(":/icons/%1/org.quorvel.Quorvel.png").arg(size))
+                                       .convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(shipped.size(), QSize(size, size));
+            const QImage shown = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(shown == shipped, qPrintable(QStringLiteral("the %1 px icon is not the game's").arg(size)));
+        }
     }
 }
 
