@@ -60,33 +60,32 @@ void ChallengeWindow::controlsSitWhereTheLayoutPutsThem_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pixels"); // 12 is the default dialog font, 9 pt
     QTest::addColumn<bool>("bold");
-    QTest::addColumn<bool>("visible");
 
     auto row = [](const char *name, const char *kind, const char *parent, QRect twips, const char *text,
-                  int pixels, bool bold, bool visible) {
+                  int pixels, bool bold) {
         QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(parent) << twips
-                            << QString::fromUtf8(text) << pixels << bold << visible;
+                            << QString::fromUtf8(text) << pixels << bold;
     };
-    row("Label1", "QLabel", "Form1", {360, 240, 11535, 1815}, "屍體要復活嚕^^~", 96, true, true);
-    row("Label4", "QLabel", "Form1", {360, 2880, 1215, 375}, "時間：", 24, false, true);
-    row("Text1", "QLineEdit", "Form1", {1680, 2760, 975, 495}, "", 24, false, true);
-    row("Frame1", "QGroupBox", "Form1", {3960, 2160, 3015, 2175}, "挑戰時間選擇", 12, false, true);
-    row("Option1", "QRadioButton", "Frame1", {240, 360, 1455, 255}, "5秒鐘", 12, false, true);
-    row("Option2", "QRadioButton", "Frame1", {240, 720, 975, 255}, "10秒鐘", 12, false, true);
-    row("Option3", "QRadioButton", "Frame1", {240, 1080, 975, 255}, "15秒鐘", 12, false, true);
-    row("Command3", "QPushButton", "Frame1", {1680, 1200, 975, 615}, "開始", 12, false, true);
-    row("Label5", "QLabel", "Form1", {5520, 4800, 1935, 375}, "你已經復活：", 21, false, true);
-    row("Text2", "QLineEdit", "Form1", {7560, 4680, 1455, 615}, "", 21, false, true);
-    row("Label6", "QLabel", "Form1", {9240, 4800, 855, 375}, "次了", 21, false, true);
-    row("Label2", "QLabel", "Form1", {1080, 4920, 4095, 375}, "下面ㄉ屍體等你來復活喲^^↓", 19, true, true);
+    row("Label1", "QLabel", "Form1", {360, 240, 11535, 1815}, "屍體要復活嚕^^~", 96, true);
+    row("Label4", "QLabel", "Form1", {360, 2880, 1215, 375}, "時間：", 24, false);
+    row("Text1", "QLineEdit", "Form1", {1680, 2760, 975, 495}, "", 24, false);
+    row("Frame1", "QGroupBox", "Form1", {3960, 2160, 3015, 2175}, "挑戰時間選擇", 12, false);
+    row("Option1", "QRadioButton", "Frame1", {240, 360, 1455, 255}, "5秒鐘", 12, false);
+    row("Option2", "QRadioButton", "Frame1", {240, 720, 975, 255}, "10秒鐘", 12, false);
+    row("Option3", "QRadioButton", "Frame1", {240, 1080, 975, 255}, "15秒鐘", 12, false);
+    row("Command3", "QPushButton", "Frame1", {1680, 1200, 975, 615}, "開始", 12, false);
+    row("Label5", "QLabel", "Form1", {5520, 4800, 1935, 375}, "你已經復活：", 21, false);
+    row("Text2", "QLineEdit", "Form1", {7560, 4680, 1455, 615}, "", 21, false);
+    row("Label6", "QLabel", "Form1", {9240, 4800, 855, 375}, "次了", 21, false);
+    row("Label2", "QLabel", "Form1", {1080, 4920, 4095, 375}, "下面ㄉ屍體等你來復活喲^^↓", 19, true);
     row("Label3", "QLabel", "Form1", {1320, 5400, 3375, 495},
-        "請在鍵盤上按A  PS:一定要等到復活才能再按喲!!!!!!!!!!!!!!!!!!!!!!!!!!", 15, false, true);
+        "請在鍵盤上按A  PS:一定要等到復活才能再按喲!!!!!!!!!!!!!!!!!!!!!!!!!!", 15, false);
     // The frame slots are not widgets: one view over their rectangle shows them.
-    row("frameView", "FrameView", "Form1", {1920, 6120, 2400, 1800}, "", 12, false, true);
-    row("Command2", "QPushButton", "Form1", {8280, 6360, 2655, 1455}, "在壹次讓Quorvel^^", 12, false, true);
-    row("Command1", "QPushButton", "Form1", {8400, 8160, 2295, 1455}, "結束", 12, false, true);
-    row("Label8", "QLabel", "Form1", {480, 9720, 2535, 495}, "今日挑戰著：", 27, false, true);
-    row("Label7", "QLabel", "Form1", {3240, 9720, 1335, 495}, "", 21, false, true);
+    row("frameView", "FrameView", "Form1", {1920, 6120, 2400, 1800}, "", 12, false);
+    row("Command2", "QPushButton", "Form1", {8280, 6360, 2655, 1455}, "在壹次讓Quorvel^^", 12, false);
+    row("Command1", "QPushButton", "Form1", {8400, 8160, 2295, 1455}, "結束", 12, false);
+    row("Label8", "QLabel", "Form1", {480, 9720, 2535, 495}, "今日挑戰著：", 27, false);
+    row("Label7", "QLabel", "Form1", {3240, 9720, 1335, 495}, "", 21, false);
 }
 
 void ChallengeWindow::controlsSitWhereTheLayoutPutsThem()
@@ -97,7 +96,6 @@ void ChallengeWindow::controlsSitWhereTheLayoutPutsThem()
     QFETCH(QString, text);
     QFETCH(int, pixels);
     QFETCH(bool, bold);
-    QFETCH(bool, visible);
 
     QCOMPARE(m_game->form.windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(m_game->form.size(), QSize(851, 733));
@@ -109,7 +107,9 @@ void ChallengeWindow::controlsSitWhereTheLayoutPutsThem()
                                                             : widget->parentWidget()->objectName(),
              parent);
     QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
-    QCOMPARE(widget->isHidden(), !visible);
+    // Every control of the layout starts shown; what starts hidden is the
+    // frame slots, which are no widgets (frameSlotsAreStackedNineOnTopAndHidden).
+    QVERIFY(!widget->isHidden());
     QCOMPARE(widget->font().pixelSize(), pixels);
     QCOMPARE(widget->font().bold(), bold);
 
