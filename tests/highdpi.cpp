@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cmath>
+
 // Run with QT_SCALE_FACTOR set: the window scales as a whole and the frame
 // slots show the pictures drawn at twice the size.
 class HighDpi : public QObject
@@ -14,7 +16,27 @@ class HighDpi : public QObject
 private slots:
     void windowScalesAsAWhole();
     void frameSlotsShowTheSharpPictures();
+    void frameAreaDrawsEachPictureAtItsOwnSize();
 };
+
+namespace {
+
+// The box around what is not the pictures' green background, in the
+// image's own pixels; JPEG leaves the green a little off pure.
+QRect figureBounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 64 || c.green() < 192 || c.blue() > 64)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+}
 
 void HighDpi::windowScalesAsAWhole()
 {
@@ -54,6 +76,38 @@ void HighDpi::frameSlotsShowTheSharpPictures()
             if (shown.pixel(x, y) != expected.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
         }
+    }
+}
+
+void HighDpi::frameAreaDrawsEachPictureAtItsOwnSize()
+{
+    // Where Qt paints the frames itself (offscreen here, as on Wayland), a
+    // picture covers the frame area at its own pixel ratio whatever the
+    // screen's: at a fractional scale a picture sized by the screen's ratio
+    // lands too big or too small, and only its pixels on screen tell.
+    const qreal scale = qApp->devicePixelRatio();
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int n = 1; n <= 9; ++n) {
+        form.slot(n)->show();
+        const QPixmap picture = form.slot(n)->pixmap();
+        const QImage shown = form.grab(form.frameView()->geometry()).toImage();
+        QCOMPARE(shown.size(), (QSizeF(160, 120) * scale).toSize());
+        // The figure's box in the picture, taken to the screen's pixels.
+        const QRectF ownBox = figureBounds(picture.toImage()).toRectF();
+        const qreal toScreen = scale / picture.devicePixelRatio();
+        const QRectF expected(ownBox.topLeft() * toScreen, ownBox.size() * toScreen);
+        const QRect box = figureBounds(shown);
+        QVERIFY2(!box.isEmpty(), qPrintable(QStringLiteral("frame %1 shows no figure").arg(n)));
+        // Within two screen pixels at each edge, for the smoothing of the scale.
+        const QString where = QStringLiteral("frame %1: the figure at %2,%3 %4x%5 on screen, %6,%7 %8x%9 expected")
+                                  .arg(n).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                  .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+        QVERIFY2(std::abs(box.left() - expected.left()) <= 2 && std::abs(box.top() - expected.top()) <= 2
+                     && std::abs(box.right() + 1 - expected.right()) <= 2
+                     && std::abs(box.bottom() + 1 - expected.bottom()) <= 2,
+                 qPrintable(where));
     }
 }
 
