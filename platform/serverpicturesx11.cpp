@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/serverpictures.h"
 
-#include <QGuiApplication>
+#include "platform/x11connection.h"
+
 #include <QImage>
+#include <QSysInfo>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -10,14 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 class X11Pictures : public ServerPictures
 {
@@ -64,13 +58,13 @@ private:
 
 bool ServerPictures::available()
 {
-    return connection() != nullptr;
+    return X11Connection::get() != nullptr;
 }
 
 std::unique_ptr<ServerPictures> ServerPictures::create(QWidget *window, const QList<QPixmap> &pictures,
                                                        const QColor &background)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = X11Connection::get();
     if (!c || !window->internalWinId() || pictures.isEmpty())
         return nullptr;
     const auto id = xcb_window_t(window->internalWinId());

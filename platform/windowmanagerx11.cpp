@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/windowmanager.h"
 
+#include "platform/x11connection.h"
+
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QThread>
 #include <QWindow>
 
@@ -12,12 +13,6 @@
 #include <cstring>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -96,7 +91,7 @@ bool xServerReachable()
 
 void allowCloseOnly(QWindow *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = X11Connection::get();
     if (!c || !window)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
@@ -119,12 +114,12 @@ void allowCloseOnly(QWindow *window)
 
 bool placesWindows()
 {
-    return connection() != nullptr;
+    return X11Connection::get() != nullptr;
 }
 
 QMargins knownFrameExtents(QWindow *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = X11Connection::get();
     if (!c || !window)
         return {};
     return readFrameExtents(c, xcb_window_t(window->winId()));
@@ -132,7 +127,7 @@ QMargins knownFrameExtents(QWindow *window)
 
 QMargins frameExtents(QWindow *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = X11Connection::get();
     if (!c || !window)
         return {};
     const xcb_window_t root = rootOf(c);
