@@ -1,18 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/form2.h"
-
-#include "challenge/form1.h"
-#include "platform/application.h"
-
-#include <QApplication>
+#include "app/game.h"
 
 int main(int argc, char *argv[])
 {
-    Platform::prepareToolkit(argc, argv);
-    QApplication app(argc, argv);
-    Platform::prepareApplication();
-    Form1::installAccessibility();
-    Form2 menu;
-    menu.show();
-    return app.exec();
+    return Game::run(argc, argv);
 }

@@ -3,23 +3,13 @@
 // a pause, for the benchmark to set against the real one.
 //   quorvel-busy
 
-#include "app/form2.h"
+#include "app/game.h"
 #include "busyclock.h"
 #include "platform/clock.h"
-#include "challenge/form1.h"
-#include "platform/application.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    Platform::prepareToolkit(argc, argv);
-    QApplication app(argc, argv);
-    Platform::prepareApplication();
-    Form1::installAccessibility();
     BusyClock busy;
     const Clock::Override use(busy);
-    Form2 menu;
-    menu.show();
-    return app.exec();
+    return Game::run(argc, argv);
 }
