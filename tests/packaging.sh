@@ -8,17 +8,17 @@
 # for byte; installs the build into a scratch prefix as one user would and
 # validates the desktop entry and the metainfo; then unpacks the package
 # and starts the game from the unpacked desktop entry's Exec line under Xvfb.
-#   packaging.sh SOURCE_DIR SCRATCH_DIR
+#   packaging.sh SOURCE_DIR SCRATCH_DIR VERSION     VERSION the changelog's, as CMake read it
 set -euo pipefail
 source=$(cd "$1" && pwd)
 out=$2
+version=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/harness/session.sh"
 scratch=$(mktemp -d)
 on_exit 'rm -rf "$scratch"'
 fail() { echo "FAIL: $*" >&2; exit 1; }
 say() { echo "packaging: $*"; }
-version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 
 say "building the source package and the packages of $version in $out"
 bash "$source/tools/buildpackage.sh" "$out" >"$scratch/build.log" 2>&1 \

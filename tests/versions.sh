@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The package's changelog names the version and its date; the metainfo's
-# newest release and both manual pages must name the same, and the date
-# must not lie in the future.
-#   versions.sh SOURCE_DIR
+# The package's changelog names the version and its date (CMake reads them
+# and gives them here); the metainfo's newest release and both manual pages
+# must name the same, and the date must not lie in the future.
+#   versions.sh SOURCE_DIR VERSION DATE
 set -euo pipefail
-source=$1
+source=$1 version=${2-} stamp=${3-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
-top=$(head -n 1 "$source/debian/changelog")
-version=$(sed -n 's/^[^ ]* (\([^)]*\)).*/\1/p' <<<"$top")
-stamp=$(sed -n '0,/^ -- /s/^ -- .*>  //p' "$source/debian/changelog")
-[ -n "$version" ] && [ -n "$stamp" ] || fail "cannot read the changelog's first entry"
+[ -n "$version" ] && [ -n "$stamp" ] || fail "usage: versions.sh SOURCE_DIR VERSION DATE, the changelog's"
 day=$(date -u -d "$stamp" +%F)
 [ "$(date -u -d "$stamp" +%s)" -le "$(date -u +%s)" ] || fail "the changelog's date $stamp lies in the future"
 
