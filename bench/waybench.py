@@ -12,14 +12,13 @@ import sys
 import time
 
 from cpucost import IDLE_SECONDS, PRESS_EVERY, measure, summary
-from harness import Process, wait_until
-from wayland import Sway, key
+from harness.process import Process
+from harness.steps import wait_until
+from harness.sway import Sway, key
 
-GAME, PEER, SECONDS, REPS = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
 
-
-def play(sway, name):
-    program = Process([GAME if name == "game" else PEER],
+def play(sway, path, name, seconds):
+    program = Process([path],
                       env=dict(os.environ, QT_QPA_PLATFORM="wayland", LC_ALL="C.UTF-8"),
                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -37,10 +36,10 @@ def play(sway, name):
         else:
             shown("naivepeer")
         time.sleep(1.5)
-        keyboard = one_keyboard()
+        keyboard = one_keyboard(seconds)
         try:
             # The presses are the keyboard's own, in step with the measure's.
-            return measure(program.proc.pid, lambda: None, SECONDS)
+            return measure(program.proc.pid, lambda: None, seconds)
         finally:
             keyboard.kill()
             keyboard.wait()
@@ -48,7 +47,7 @@ def play(sway, name):
         program.stop()
 
 
-def one_keyboard():
+def one_keyboard(seconds):
     """All the presses of one play from one virtual keyboard, as a player's
     come from one keyboard. A wtype of its own for each press would be a new
     keyboard each time, and hand the program two new keymaps to compile per
@@ -57,26 +56,28 @@ def one_keyboard():
     PRESS_EVERY s from the moment measure() starts pressing."""
     lead = 1.0
     args = ["wtype", "-s", "300", "-k", "Shift_L", "-s", str(round((lead - 0.3 + IDLE_SECONDS + 0.1) * 1000))]
-    for _ in range(int(SECONDS / PRESS_EVERY) + 2):
+    for _ in range(int(seconds / PRESS_EVERY) + 2):
         args += ["-k", "a", "-s", str(round(PRESS_EVERY * 1000))]
     keyboard = subprocess.Popen(args)
     time.sleep(lead)
     return keyboard
 
 
-def main():
-    sway = Sway()
+def main(argv):
+    paths = {"game": argv[1], "peer": argv[2]}
+    seconds, reps = float(argv[3]), int(argv[4])
+    sway = Sway(os.environ["XDG_RUNTIME_DIR"])
     results = {"game": [], "peer": []}
     try:
-        for rep in range(REPS):
+        for rep in range(reps):
             for name in results:
-                results[name].append(play(sway, name))
-                print(f"played {name} on sway ({rep + 1}/{REPS}): {100 * results[name][-1]['share']:.3f} % of a core",
+                results[name].append(play(sway, paths[name], name, seconds))
+                print(f"played {name} on sway ({rep + 1}/{reps}): {100 * results[name][-1]['share']:.3f} % of a core",
                       flush=True)
     finally:
         sway.stop()
     print()
-    print(f"on sway, a press of A every {PRESS_EVERY} s for {SECONDS:.0f} s, {REPS} interleaved repetitions; "
+    print(f"on sway, a press of A every {PRESS_EVERY} s for {seconds:.0f} s, {reps} interleaved repetitions; "
           "min / median / max")
     for name, runs in results.items():
         print(f"  {name:5} CPU % of a core: {summary([100 * r['share'] for r in runs])}   "
@@ -86,4 +87,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv)

@@ -13,7 +13,8 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 on_exit 'rm -rf "$work"'
 cp "$build/quorvel" "$build/bench/naivepeer" "$here/waybench.py" "$here/cpucost.py" \
-   "$tests/harness.py" "$tests/wayland.py" "$work/"
+   "$work/"
+cp -r "$tests/harness" "$work/"
 mkdir -m 700 "$work/runtime"
 as_player "$work" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/runtime" \
     LC_ALL=C.UTF-8 dbus-run-session -- /usr/bin/python3 "$work/waybench.py" "$work/quorvel" "$work/naivepeer" \

@@ -17,23 +17,29 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from cpucost import PRESS_EVERY, measure, summary  # noqa: E402
-from x11session import X11Program, xdo  # noqa: E402
-from harness import wait_until  # noqa: E402
+from cpucost import PRESS_EVERY, measure, summary
 
-BUILD, SECONDS, REPS = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
-PROGRAMS = {
-    "game": os.path.join(BUILD, "quorvel"),
-    "peer": os.path.join(BUILD, "bench", "naivepeer"),
-    "busy": os.path.join(BUILD, "bench", "quorvel-busy"),
-    "floor": os.path.join(BUILD, "bench", "floor"),
-}
+# The test support, the one place the benchmarks share with the tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from harness.orca import Orca  # noqa: E402
+from harness.steps import wait_until  # noqa: E402
+from harness.x11 import X11Program, xdo  # noqa: E402
+
 # Other builds of the game to set beside it, as XBENCH_EXTRA="name=path,...":
 # then only these, the game, the peer and the floor are played, each build
 # also with the screen reader's listener.
 EXTRA = dict(item.split("=", 1) for item in os.environ.get("XBENCH_EXTRA", "").split(",") if item)
-PROGRAMS.update(EXTRA)
+PROGRAMS = {}
+
+
+def programs(build):
+    return {
+        "game": os.path.join(build, "quorvel"),
+        "peer": os.path.join(build, "bench", "naivepeer"),
+        "busy": os.path.join(build, "bench", "quorvel-busy"),
+        "floor": os.path.join(build, "bench", "floor"),
+        **EXTRA,
+    }
 
 
 def to_the_challenge(program, name):
@@ -53,7 +59,7 @@ def to_the_challenge(program, name):
     return wid
 
 
-def play(name, screen_reader):
+def play(name, screen_reader, seconds):
     env = dict(os.environ, LC_ALL="C.UTF-8")
     if screen_reader is True:
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
@@ -61,7 +67,7 @@ def play(name, screen_reader):
     try:
         to_the_challenge(program, name)
         time.sleep(1.5)
-        return measure(program.proc.pid, lambda: xdo("key", "a"), SECONDS)
+        return measure(program.proc.pid, lambda: xdo("key", "a"), seconds)
     finally:
         program.stop()
 
@@ -128,15 +134,14 @@ def listener():
 ORCA = shutil.which("orca") is not None and os.environ.get("QUORVEL_RUN")
 
 
-def with_orca(name):
+def with_orca(name, seconds):
     """The game as a blind player runs it: Orca listening, the game's
     accessibility switched on by Orca's presence alone."""
-    from screenreader import Orca
     subprocess.run(["gsettings", "set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"], check=True)
     orca = Orca()
     try:
         wait_until(lambda: orca.mark() > 0, 30, "Orca to speak")
-        return play(name, "orca")
+        return play(name, "orca", seconds)
     finally:
         orca.stop()
         # Orca, killed, leaves the bus saying that a screen reader runs.
@@ -147,30 +152,32 @@ def with_orca(name):
                        check=True)
 
 
-def main():
+def main(argv):
+    PROGRAMS.update(programs(argv[1]))
+    seconds, reps = float(argv[2]), int(argv[3])
     results = {}
     variants = [("game", False), ("peer", False), ("floor", False), ("busy", False)]
     reader = [("game", True), ("peer", True)]
     if EXTRA:
         variants = [("game", False)] + [(name, False) for name in EXTRA] + [("peer", False), ("floor", False)]
         reader = [("game", True)] + [(name, True) for name in EXTRA]
-    for rep in range(REPS):
+    for rep in range(reps):
         for name, sr in variants:
-            results.setdefault((name, sr), []).append(play(name, sr))
-            print(f"played {name} ({rep + 1}/{REPS}): {100 * results[(name, sr)][-1]['share']:.3f} % of a core",
+            results.setdefault((name, sr), []).append(play(name, sr, seconds))
+            print(f"played {name} ({rep + 1}/{reps}): {100 * results[(name, sr)][-1]['share']:.3f} % of a core",
                   flush=True)
         ears = listener()
         try:
             for name, sr in reader:
-                results.setdefault((name, sr), []).append(play(name, sr))
-                print(f"played {name} with a screen reader ({rep + 1}/{REPS}): "
+                results.setdefault((name, sr), []).append(play(name, sr, seconds))
+                print(f"played {name} with a screen reader ({rep + 1}/{reps}): "
                       f"{100 * results[(name, sr)][-1]['share']:.3f} % of a core", flush=True)
         finally:
             ears.kill()
             ears.wait()
         if ORCA and not EXTRA:
-            results.setdefault(("game", "orca"), []).append(with_orca("game"))
-            print(f"played game with Orca ({rep + 1}/{REPS}): "
+            results.setdefault(("game", "orca"), []).append(with_orca("game", seconds))
+            print(f"played game with Orca ({rep + 1}/{reps}): "
                   f"{100 * results[('game', 'orca')][-1]['share']:.3f} % of a core", flush=True)
 
     def shares(key):
@@ -180,7 +187,7 @@ def main():
         return [x["share"] / y["share"] for x, y in zip(results[a], results[b])]
 
     print()
-    print(f"a press of A every {PRESS_EVERY} s for {SECONDS:.0f} s, {REPS} interleaved repetitions; min / median / max")
+    print(f"a press of A every {PRESS_EVERY} s for {seconds:.0f} s, {reps} interleaved repetitions; min / median / max")
     def wakeups(key):
         return (f"wake-ups/s playing {summary([r['wakeups'] for r in results[key]])}, "
                 f"idle {summary([r['idle'] for r in results[key]])}")
@@ -223,4 +230,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv)

@@ -15,13 +15,9 @@ import subprocess
 import sys
 import time
 
-from harness import Steps, check, say, wait_until
-from x11session import Panel, X11Program, keep_screenshot, xdo
+from harness.steps import Steps, check, say, skip, wait_until
+from harness.x11 import Panel, X11Program, keep_screenshot, xdo
 
-if sys.argv[3] == "gnome":
-    from gnomesession import GnomeSession
-
-GAME, PLAIN, WM = sys.argv[1], sys.argv[2], sys.argv[3]
 PANEL_HEIGHT = 40
 # A sanitizer build starts several times slower; the limit is for a player's build.
 SHOWN_WITHIN = 0.15 if not os.environ.get("ASAN_OPTIONS") else 1.5
@@ -30,7 +26,6 @@ BACK_WITHIN = 1.5
 # What these window managers offer for every window, whatever a program asks.
 # (KWin 6 also offers full screen to fixed-size windows; KWin 5 does not.)
 KEPT_BY = {"openbox": {"MINIMIZE", "FULLSCREEN"}, "kwin_x11": {"MINIMIZE", "FULLSCREEN"}, "xfwm4": {"FULLSCREEN"}}
-GNOME = WM == "gnome"
 
 
 class XdoInput:
@@ -71,6 +66,70 @@ def activate(window):
     xdo("windowactivate", "--sync", str(window.wid))
 
 
+class Desk:
+    """The window manager under test, the input that reaches it, and the
+    plain Qt program that each way of moving is tried on first."""
+
+    def __init__(self, wm, plain):
+        self.wm, self.plain = wm, plain
+        self.gnome = wm == "gnome"
+        if self.gnome:
+            from harness.gnome import GnomeSession
+            self.input = GnomeSession()
+        else:
+            self.input = XdoInput()
+
+    def plain_window(self):
+        # On GNOME it would be on Wayland, where no window can be found from outside.
+        return Window([self.plain], "naivepeer", env={"QT_QPA_PLATFORM": "xcb"} if self.gnome else None)
+
+    def drag(self, start, modifier=None, steps=12):
+        x, y = start
+        if modifier:
+            self.input.key(modifier, True)
+        self.input.move(x, y)
+        self.input.button(True)
+        for _ in range(steps):
+            self.input.move_by(9, 7)
+            time.sleep(0.02)
+        self.input.button(False)
+        if modifier:
+            self.input.key(modifier, False)
+
+    def keyboard_move(self, window):
+        """The window menu's Move by keyboard, as most window managers bind it."""
+        activate(window)
+        self.input.key("alt", True)
+        self.input.tap("F7")
+        self.input.key("alt", False)
+        time.sleep(0.3)
+        for _ in range(6):
+            self.input.tap("Right")
+            time.sleep(0.03)
+        self.input.tap("Return")
+
+    def ways(self):
+        """Each way of moving a window, by name."""
+        return {
+            "a title-bar drag": lambda w: self.drag(w.title_bar()),
+            "an Alt+drag": lambda w: self.drag(w.inside(), "alt"),
+            "a Super+drag": lambda w: self.drag(w.inside(), "super"),
+            "the keyboard's Move (Alt+F7)": self.keyboard_move,
+        }
+
+    def moves_plain_window(self, way):
+        """Whether this way moves a plain Qt window at all here."""
+        plain = self.plain_window()
+        try:
+            time.sleep(0.3)
+            before = plain.where()
+            self.ways()[way](plain)
+            time.sleep(0.5)
+            return plain.where() != before
+        finally:
+            plain.close("naivepeer")
+
+
 class Window(X11Program):
     def __init__(self, argv, title, env=None):
         self.started = time.monotonic()
@@ -108,76 +167,23 @@ class Window(X11Program):
         return {self.x.get_atom_name(a).replace("_NET_WM_ACTION_", "") for a in names}
 
 
-def drag(start, modifier=None, steps=12):
-    x, y = start
-    if modifier:
-        INPUT.key(modifier, True)
-    INPUT.move(x, y)
-    INPUT.button(True)
-    for _ in range(steps):
-        INPUT.move_by(9, 7)
-        time.sleep(0.02)
-    INPUT.button(False)
-    if modifier:
-        INPUT.key(modifier, False)
-
-
-def keyboard_move(window):
-    """The window menu's Move by keyboard, as most window managers bind it."""
-    activate(window)
-    INPUT.key("alt", True)
-    INPUT.tap("F7")
-    INPUT.key("alt", False)
-    time.sleep(0.3)
-    for _ in range(6):
-        INPUT.tap("Right")
-        time.sleep(0.03)
-    INPUT.tap("Return")
-
-
-WAYS = {
-    "a title-bar drag": lambda w: drag(w.title_bar()),
-    "an Alt+drag": lambda w: drag(w.inside(), "alt"),
-    "a Super+drag": lambda w: drag(w.inside(), "super"),
-    "the keyboard's Move (Alt+F7)": keyboard_move,
-}
-
-
-def moves_plain_window(way):
-    """Whether this way moves a plain Qt window at all here."""
-    plain = plain_window()
-    try:
-        time.sleep(0.3)
-        before = plain.where()
-        WAYS[way](plain)
-        time.sleep(0.5)
-        return plain.where() != before
-    finally:
-        plain.close("naivepeer")
-
-
-def plain_window():
-    # On GNOME it would be on Wayland, where no window can be found from outside.
-    return Window([PLAIN], "naivepeer", env={"QT_QPA_PLATFORM": "xcb"} if GNOME else None)
-
-
-def main():
-    global INPUT
+def main(argv):
+    game_path, wm = argv[1], argv[3]
     steps = Steps()
     # GNOME's top bar is its panel.
-    panel = Panel(PANEL_HEIGHT) if not GNOME else None
-    INPUT = GnomeSession() if GNOME else XdoInput()
+    panel = Panel(PANEL_HEIGHT) if wm != "gnome" else None
+    desk = Desk(wm, argv[2])
     # A player's window manager has shown windows before; its first one can
     # take it longer (mutter, loading its theme).
-    plain_window().close("naivepeer")
+    desk.plain_window().close("naivepeer")
     # On GNOME the game itself picks X11: it is started as a player's session
     # starts it, with no QT_QPA_PLATFORM, and it is found on Xwayland or not at all.
-    game = Window([GAME], "請按選單")
+    game = Window([game_path], "請按選單")
     try:
         def shown_soon():
-            plain = plain_window()
+            plain = desk.plain_window()
             plain.close("naivepeer")
-            say("INFO", f"{WM}: the menu window shown {1000 * game.shown_after:.0f} ms after the start, "
+            say("INFO", f"{wm}: the menu window shown {1000 * game.shown_after:.0f} ms after the start, "
                         f"a plain Qt window {1000 * plain.shown_after:.0f} ms")
             # What the window manager itself takes to show any window is its own.
             # A wait for an answer that never comes (half a second, once) still shows.
@@ -194,55 +200,52 @@ def main():
             try:
                 off = wait_until(near, 1.5, "the frame centred")
             finally:
-                INPUT.keep_screenshot(f"desktop-{WM}-menu")
-            say("INFO", f"{WM}: frame {game.frame(game.wid)}, {off} px from the free part's centre")
+                desk.input.keep_screenshot(f"desktop-{wm}-menu")
+            say("INFO", f"{wm}: frame {game.frame(game.wid)}, {off} px from the free part's centre")
 
         def close_alone():
             allowed = game.allowed()
             if allowed is None:
-                say("INFO", f"{WM} publishes no allowed actions")
-                return
-            say("INFO", f"{WM} allows: {sorted(allowed)}")
+                skip(f"{wm} publishes no allowed actions")
+            say("INFO", f"{wm} allows: {sorted(allowed)}")
             check("CLOSE" in allowed, "close not allowed")
             extra = allowed & {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "MOVE", "RESIZE", "FULLSCREEN"}
-            kept = extra & KEPT_BY.get(WM, set())
+            kept = extra & KEPT_BY.get(wm, set())
             if kept:
-                say("INFO", f"{WM} keeps {sorted(kept)} for every window")
+                say("INFO", f"{wm} keeps {sorted(kept)} for every window")
             check(not extra - kept, f"also allowed: {sorted(extra - kept)}")
 
         def no_maximise_on_double_click():
             size = game.size(game.wid)
-            INPUT.click(*game.title_bar(), times=2)
+            desk.input.click(*game.title_bar(), times=2)
             time.sleep(0.5)
             check(game.size(game.wid) == size, f"{size} became {game.size(game.wid)}")
 
         def refuses(way):
             def step():
-                if not moves_plain_window(way):
-                    say("INFO", f"{WM}: {way} moves no plain Qt window either")
-                    return
+                if not desk.moves_plain_window(way):
+                    skip(f"{way} moves no plain Qt window either")
                 activate(game)
                 before = game.where()
-                WAYS[way](game)
+                desk.ways()[way](game)
                 moved = game.where()
-                back = wait_until(lambda: game.where() == before, BACK_WITHIN,
-                                  f"the window back at {before} (it is at {game.where()})")
-                say("INFO", f"{WM}: {way}: " + ("refused" if moved == before else f"moved, then back"))
-                check(back, "not back")
+                wait_until(lambda: game.where() == before, BACK_WITHIN,
+                           f"the window back at {before} (it is at {game.where()})")
+                say("INFO", f"{wm}: {way}: " + ("refused" if moved == before else "moved, then back"))
             return step
 
         steps.scenario(game, [
-            (f"{WM}: the menu window shown soon after the start", shown_soon),
-            (f"{WM}: its frame centred in the free part of the screen", centred),
-            (f"{WM}: close alone offered", close_alone),
-            (f"{WM}: a double-click on the title bar does not maximise it", no_maximise_on_double_click),
-        ] + [(f"{WM}: {way} leaves it where it was", refuses(way)) for way in WAYS])
+            (f"{wm}: the menu window shown soon after the start", shown_soon),
+            (f"{wm}: its frame centred in the free part of the screen", centred),
+            (f"{wm}: close alone offered", close_alone),
+            (f"{wm}: a double-click on the title bar does not maximise it", no_maximise_on_double_click),
+        ] + [(f"{wm}: {way} leaves it where it was", refuses(way)) for way in desk.ways()])
     finally:
         if panel:
             panel.close()
-        INPUT.close()
+        desk.input.close()
     steps.finish()
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv)

@@ -9,7 +9,6 @@ of the screen takes part of it, as on a desktop.
 
     realwindow.py PATH_TO_QUORVEL
 """
-import collections
 import os
 import re
 import subprocess
@@ -17,133 +16,33 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
 from Xlib import Xatom
 
-from harness import Accessible, Steps, check, green, red, say, share, wait_for_rest, wait_until
-from x11session import Panel, X11Program, keep_screenshot, screenshot, xdo
+from harness.atspi import ShownEvents, TextChanges
+from harness.pixels import green, red, share
+from harness.play import SOURCE, watch_countdown
+from harness.steps import Steps, check, say, wait_until
+from harness.x11 import Panel, keep_screenshot, xdo
+from harness.x11game import Game
 
-GAME = sys.argv[1] if len(sys.argv) > 1 else "quorvel"
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LATIN_WORD = re.compile(r"[A-Za-z]{2,}")
 PANEL_HEIGHT = 40
 
 
-class Game(X11Program):
-    """One running copy of the game."""
+class Ears:
+    """What a screen reader hears of the game: what is shown and hidden,
+    popup menus among it, and text changes."""
 
-    def __init__(self, **env):
-        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8")
-        environment.update(env)
-        # None takes a variable away.
-        super().__init__([GAME], env={k: v for k, v in environment.items() if v is not None})
-        self.a11y = Accessible(self.proc.pid)
-
-    def click(self, name, role=None):
-        self.click_at(self.a11y.extents(name, role))
-
-    def menu(self, item):
-        self.click("選單", pyatspi.ROLE_MENU_ITEM)
-        self.click(item, pyatspi.ROLE_MENU_ITEM)
-
-    def text(self, name):
-        return self.a11y.text(name)
-
-    def count(self):
-        return self.text("你已經復活")
-
-    def shot_of(self, name, role):
-        """What the screen shows where the control is."""
-        return screenshot(*self.a11y.extents(name, role))
-
-    def frame_area(self):
-        return self.shot_of("屍體", pyatspi.ROLE_IMAGE)
-
-    def count_box(self):
-        return self.shot_of("你已經復活", pyatspi.ROLE_TEXT)
-
-    def wait_for_rest(self, timeout):
-        return wait_for_rest(self, timeout)
-
-
-def hand_over(game, typed_name):
-    menu = game.window("請按選單")
-    game.focus(menu)
-    game.menu("開始")
-    dialog = game.window("姓名")
-    game.focus(dialog)
-    game.key("ctrl+a")
-    xdo("type", "--delay", "20", typed_name)
-    game.key("Return")
-    challenge = game.window("Quorvel")
-    game.focus(challenge)
-    return challenge
-
-
-class PopupEvents:
-    """Popup menus are not in the application's accessible tree: a screen
-    reader hears of each as it is shown."""
     def __init__(self):
-        self.shown = []
-        self.others = 0  # anything else shown or hidden
-        self.notices = 0  # notifications shown: how Qt 6.4 tells of the count
-        pyatspi.Registry.registerEventListener(self._heard, "object:state-changed:showing")
-
-    def _heard(self, event):
-        try:
-            if event.source.getRole() == pyatspi.ROLE_POPUP_MENU:
-                if event.detail1:
-                    self.shown.append(event.source)
-            elif event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
-                self.notices += 1
-            else:
-                self.others += 1
-        except Exception:
-            self.others += 1
-
-    def pump(self):
-        for _ in range(200):
-            if not GLib.MainContext.default().iteration(False):
-                break
-
-    def next(self, timeout=5):
-        def look():
-            GLib.MainContext.default().iteration(False)
-            return self.shown.pop(0) if self.shown else None
-        return wait_until(look, timeout, "a popup menu", 0.02)
+        self.shown = ShownEvents()
+        self.texts = TextChanges()
 
 
-POPUPS = None
-
-
-class TextChanges:
-    """The text changes a screen reader hears, by the name of the box."""
-    def __init__(self):
-        self.heard = collections.Counter()
-        pyatspi.Registry.registerEventListener(self._heard, "object:text-changed")
-
-    def _heard(self, event):
-        try:
-            self.heard[event.source.name] += 1
-        except Exception:
-            self.heard[None] += 1
-
-    def of(self, name):
-        POPUPS.pump()
-        return self.heard[name]
-
-
-TEXTS = None
-
-
-def popup_entries():
-    """The entries of the popup menu just shown, as a screen reader reads them."""
-    popup = POPUPS.next()
-    return [popup.getChildAtIndex(i).name for i in range(popup.childCount)]
-
-
-def check_chinese_menu(game, where):
-    entries = popup_entries()
+def check_chinese_menu(game, ears, where):
+    """The entries of the popup menu just shown, as a screen reader reads
+    them: Chinese, each one."""
+    popup = ears.shown.next_popup()
+    entries = [popup.getChildAtIndex(i).name for i in range(popup.childCount)]
     keep_screenshot("context-menu-" + where)
     # After a tab stands the shortcut, named as the keys are labelled (Ctrl+Z).
     latin = [e for e in entries if LATIN_WORD.search(e.split("\t")[0])]
@@ -153,18 +52,11 @@ def check_chinese_menu(game, where):
     return entries
 
 
-def right_click(game, name, role):
-    GLib.MainContext.default().iteration(False)
-    POPUPS.shown.clear()
-    if name:
-        game.click_at(game.a11y.extents(name, role), "3")
-        return
-    acc = wait_until(
-        lambda: pyatspi.utils.findDescendant(game.a11y.app(), lambda a: a is not None and a.getRole() == role
-                                             and a.getState().contains(pyatspi.STATE_SHOWING)),
-        10, f"a {role}")
-    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    game.click_at((e.x, e.y, e.width, e.height), "3")
+def right_click(game, ears, name, role):
+    ears.shown.since_now(game.a11y)
+    ears.shown.popups.clear()
+    acc = game.a11y.find(name, role) if name else game.a11y.find_shown(role)
+    game.click_at(game.a11y.extents_of(acc), "3")
 
 
 def clear_box(game, name):
@@ -176,8 +68,8 @@ def clear_box(game, name):
 
 
 
-def full_session(steps):
-    game = Game()
+def full_session(steps, path, ears):
+    game = Game(path)
 
     def start():
         menu = game.window("請按選單")
@@ -226,21 +118,24 @@ def full_session(steps):
         # The hidden clock ticks, and nobody is told.
         hidden = wait_until(lambda: game.text("現在時間"), 3, "a time in the hidden clock box")
         wait_until(lambda: game.text("現在時間") != hidden, 3, "the hidden clock to move")
-        check(TEXTS.of("現在時間") == 0, f"{TEXTS.of('現在時間')} text changes heard of the hidden clock")
+        heard = ears.texts.of("現在時間")
+        check(heard == 0, f"{heard} text changes heard of the hidden clock")
         game.focus(game.window("請按選單"))
         game.menu("現在時間")
         first = wait_until(lambda: game.text("現在時間"), 3, "a time in the clock box")
         second = wait_until(lambda: (t := game.text("現在時間")) != first and t, 3, "the clock to move")
         check(first[-2:] != second[-2:], f"seconds did not change: {first} {second}")
         # Shown, it is heard as it ticks.
-        wait_until(lambda: TEXTS.of("現在時間") > 0, 3, "a screen reader to hear the clock tick")
+        wait_until(lambda: ears.texts.of("現在時間") > 0, 3, "a screen reader to hear the clock tick")
 
     name = "Tester <b>x</b>"
 
     def start_game():
-        hand_over(game, name)
+        game.hand_over(name)
         check(not game.visible("請按選單"), "menu window still shown")
-        TEXTS.heard.clear()
+        # From here on the clock is hidden; what it sent while shown may
+        # still be on its way.
+        ears.texts.since_now(game.a11y)
         game.a11y.find(name, pyatspi.ROLE_LABEL)
         check(game.count() == "", "count box not empty at start")
 
@@ -253,14 +148,13 @@ def full_session(steps):
 
     def context_menus():
         for box, where in (("時間", "time-box"), ("你已經復活", "count-box")):
-            right_click(game, box, pyatspi.ROLE_TEXT)
-            entries = check_chinese_menu(game, where)
+            right_click(game, ears, box, pyatspi.ROLE_TEXT)
+            entries = check_chinese_menu(game, ears, where)
         say("INFO", f"the boxes' menu reads {entries}")
         game.focus(game.window("Quorvel"))
 
     def one_press():
-        POPUPS.pump()
-        POPUPS.others = POPUPS.notices = 0
+        ears.shown.since_now(game.a11y)
         before = int(game.count() or 0)
         game.key("a")
         time.sleep(0.45)
@@ -270,13 +164,15 @@ def full_session(steps):
         check(share(game.frame_area(), green) < 0.02, "frame area not empty after the run")
         box = game.count_box()
         check(share(box, red) * len(box) // 3 >= 10, "no red digits in the count box")
-        time.sleep(0.3)
-        POPUPS.pump()
-        check(POPUPS.others == 0, f"{POPUPS.others} things shown or hidden during one run")
+        # All the game sent for the run, heard.
+        game.a11y.settle()
+        others, notices = ears.shown.counts()
+        check(others == 0, f"{others} things shown or hidden during one run")
         # The count may be told once; no frame is.
-        check(POPUPS.notices <= 1, f"{POPUPS.notices} notifications for one run")
+        check(notices <= 1, f"{notices} notifications for one run")
         # The menu window's clock, hidden with it, still ticks, unheard.
-        check(TEXTS.of("現在時間") == 0, f"{TEXTS.of('現在時間')} text changes heard of the hidden clock")
+        heard = ears.texts.of("現在時間")
+        check(heard == 0, f"{heard} text changes heard of the hidden clock")
 
     def shown_again():
         challenge = game.window("Quorvel")
@@ -333,27 +229,13 @@ def full_session(steps):
         check(game.proc.poll() is None, "the game died")
 
     def countdown():
-        before = int(game.count() or 0)
         game.click("5秒鐘", pyatspi.ROLE_RADIO_BUTTON)
         game.click("開始", pyatspi.ROLE_PUSH_BUTTON)
         game.focus(game.window("Quorvel"))
         check(not game.a11y.showing("10秒鐘", pyatspi.ROLE_RADIO_BUTTON), "10秒鐘 still shown during the countdown")
-        seen, shots = [], []
-        start = time.monotonic()
-        pressed = 0
-        while time.monotonic() - start < 9 and (not seen or seen[-1] != "0"):
-            t = game.text("時間")
-            if t and (not seen or seen[-1] != t):
-                seen.append(t)
-                shots.append(game.shot_of("時間", pyatspi.ROLE_TEXT))
-            if pressed < 2 and time.monotonic() - start > 1.2 + 1.5 * pressed:
-                game.key("a")
-                pressed += 1
-            time.sleep(0.05)
-        check(seen[-3:] == ["2", "1", "0"] and seen[0] in ("5", "4"), f"countdown showed {seen}")
+        shots = []
+        watch_countdown(game, lambda: game.key("a"), lambda _: shots.append(game.shot_of("時間", pyatspi.ROLE_TEXT)))
         check(len(set(shots)) >= 3, "the time box did not change on screen")
-        wait_until(lambda: game.a11y.showing("10秒鐘", pyatspi.ROLE_RADIO_BUTTON), 3, "10秒鐘 back after 0")
-        check(int(game.wait_for_rest(20)) == before + 2, "presses during the countdown not counted")
 
     def hide_button():
         before = int(game.count() or 0)
@@ -390,8 +272,8 @@ def full_session(steps):
     ])
 
 
-def scaled(steps):
-    game = Game(QT_SCALE_FACTOR="1.5")
+def scaled(steps, path):
+    game = Game(path, QT_SCALE_FACTOR="1.5")
 
     def centred():
         menu = game.window("請按選單")
@@ -403,19 +285,15 @@ def scaled(steps):
                            centred)])
 
 
-def pasted_name(steps):
-    game = Game()
+def pasted_name(steps, path, ears):
+    game = Game(path)
     clipboard = []
 
     def run():
-        menu = game.window("請按選單")
-        game.focus(menu)
-        game.menu("開始")
-        dialog = game.window("姓名")
-        game.focus(dialog)
+        dialog = game.open_name_dialog()
         keep_screenshot("name-dialog")
-        right_click(game, None, pyatspi.ROLE_TEXT)  # the dialog's only field
-        check_chinese_menu(game, "name-field")
+        right_click(game, ears, None, pyatspi.ROLE_TEXT)  # the dialog's only field
+        check_chinese_menu(game, ears, "name-field")
         clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE)
         clipboard.append(clip)
         clip.stdin.write("王小明\n第二行\r\n第三行".encode())
@@ -440,8 +318,8 @@ def pasted_name(steps):
                 clip.wait()
 
 
-def close_box(steps, what, setup):
-    game = Game()
+def close_box(steps, path, what, setup):
+    game = Game(path)
 
     def run():
         setup(game)
@@ -455,10 +333,8 @@ def close_menu(game):
 
 
 def close_with_dialog_open(game):
+    dialog = game.open_name_dialog()
     menu = game.window("請按選單")
-    game.focus(menu)
-    game.menu("開始")
-    dialog = game.window("姓名")
     game.wm_close(menu)  # blocked by the dialog, as on any desktop
     time.sleep(1)
     check(game.proc.poll() is None and game.visible("姓名"), "closing the blocked menu window did something")
@@ -470,33 +346,37 @@ def close_with_dialog_open(game):
 
 
 def close_during_run(game):
-    challenge = hand_over(game, "x")
+    challenge = game.hand_over("x")
     game.key("a")
     time.sleep(0.3)
     game.wm_close(challenge)
 
 
 def close_during_countdown(game):
-    challenge = hand_over(game, "x")
+    challenge = game.hand_over("x")
     game.click("15秒鐘", pyatspi.ROLE_RADIO_BUTTON)
     game.click("開始", pyatspi.ROLE_PUSH_BUTTON)
     wait_until(lambda: game.text("時間") == "14", 5, "the countdown to run")
     game.wm_close(challenge)
 
 
-if __name__ == "__main__":
-    POPUPS = PopupEvents()
-    TEXTS = TextChanges()
+def main(argv):
+    path = argv[1] if len(argv) > 1 else "quorvel"
+    ears = Ears()
     steps = Steps()
     panel = Panel(PANEL_HEIGHT)
     try:
-        full_session(steps)
-        scaled(steps)
-        pasted_name(steps)
-        close_box(steps, "of the menu window ends the game", close_menu)
-        close_box(steps, "of the menu window does nothing while the name dialog is open", close_with_dialog_open)
-        close_box(steps, "of the challenge window during a run ends the game", close_during_run)
-        close_box(steps, "of the challenge window during a countdown ends the game", close_during_countdown)
+        full_session(steps, path, ears)
+        scaled(steps, path)
+        pasted_name(steps, path, ears)
+        close_box(steps, path, "of the menu window ends the game", close_menu)
+        close_box(steps, path, "of the menu window does nothing while the name dialog is open", close_with_dialog_open)
+        close_box(steps, path, "of the challenge window during a run ends the game", close_during_run)
+        close_box(steps, path, "of the challenge window during a countdown ends the game", close_during_countdown)
     finally:
         panel.close()
     steps.finish()
+
+
+if __name__ == "__main__":
+    main(sys.argv)

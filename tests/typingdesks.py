@@ -8,13 +8,15 @@ setxkbmap (see typingdesks.sh).
     typingdesks.py PATH_TO_QUORVEL
 """
 import subprocess
+import sys
 import time
 
 import pyatspi
 
-from harness import Process, Steps, check, say, wait_until
-from realwindow import Game, hand_over
-from x11session import keep_screenshot, xdo
+from harness.process import Process
+from harness.steps import Steps, check, say, wait_until
+from harness.x11 import keep_screenshot, xdo
+from harness.x11game import Game
 
 IM = dict(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
 
@@ -40,19 +42,13 @@ def press_a_in(game, where, role):
     return game.text(where) if role == pyatspi.ROLE_TEXT else None
 
 
-def with_chewing(steps):
-    game = Game(**IM)
+def with_chewing(steps, path):
+    game = Game(path, **IM)
 
     def name_composes():
-        menu = game.window("請按選單")
-        game.focus(menu)
-        game.menu("開始")
-        dialog = game.window("姓名")
-        game.focus(dialog)
+        game.open_name_dialog()
         game.key("ctrl+a", "BackSpace")
-        field = wait_until(lambda: pyatspi.utils.findDescendant(
-            game.a11y.app(), lambda a: a is not None and a.getRole() == pyatspi.ROLE_TEXT
-            and a.getState().contains(pyatspi.STATE_SHOWING)), 5, "the name field")
+        field = game.a11y.find_shown(pyatspi.ROLE_TEXT, 5)
 
         def composing():
             # ㄋ while it composes leaves the field's own text empty; an s
@@ -103,12 +99,12 @@ def with_chewing(steps):
     ])
 
 
-def russian(steps):
+def russian(steps, path):
     subprocess.run(["setxkbmap", "ru"], check=True)
-    game = Game()
+    game = Game(path)
 
     def keys():
-        hand_over(game, "x")
+        game.hand_over("x")
         for where, role in (("結束", pyatspi.ROLE_PUSH_BUTTON), ("時間", pyatspi.ROLE_TEXT)):
             game.a11y.grab_focus(where, role)
             before = int(game.count() or 0)
@@ -127,14 +123,19 @@ def russian(steps):
         subprocess.run(["setxkbmap", "us"], check=True)
 
 
-if __name__ == "__main__":
+def main(argv):
+    path = argv[1]
     steps = Steps()
     fcitx = Process(["fcitx5", "--replace"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_until(lambda: subprocess.run(["fcitx5-remote"], capture_output=True).returncode == 0, 20,
                    "fcitx5 on the session bus")
-        with_chewing(steps)
+        with_chewing(steps, path)
     finally:
         fcitx.stop()
-    russian(steps)
+    russian(steps, path)
     steps.finish()
+
+
+if __name__ == "__main__":
+    main(sys.argv)

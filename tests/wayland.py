@@ -8,171 +8,18 @@ D-Bus session, with XDG_RUNTIME_DIR set (see wayland.sh).
 
     wayland.py PATH_TO_QUORVEL APP_ID
 """
-import json
 import os
-import subprocess
 import sys
 import time
 
-from harness import (Accessible, Failure, Process, Steps, check, green, red, say, share,
-                     wait_for_rest, wait_until)
-
-GAME, APP_ID = sys.argv[1], sys.argv[2]
-RUNTIME = os.environ["XDG_RUNTIME_DIR"]
-
-
-class Sway:
-    """A headless sway with one 1280x1024 output and no X server."""
-
-    def __init__(self):
-        config = os.path.join(RUNTIME, "sway.config")
-        with open(config, "w") as f:
-            f.write("xwayland disable\noutput HEADLESS-1 resolution 1280x1024 position 0 0\n")
-        env = dict(os.environ, WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS="1", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1")
-        before = set(os.listdir(RUNTIME))
-        self.log = open(os.path.join(RUNTIME, "sway.log"), "w")
-        self.server = Process(["sway", "-c", config], env=env, stdout=self.log, stderr=subprocess.STDOUT)
-
-        def sockets():
-            new = set(os.listdir(RUNTIME)) - before
-            wayland = [n for n in new if n.startswith("wayland-") and not n.endswith(".lock")]
-            ipc = [n for n in new if n.startswith("sway-ipc.")]
-            return (wayland[0], ipc[0]) if wayland and ipc else None
-        wayland, ipc = wait_until(sockets, 20, "sway's sockets")
-        os.environ["WAYLAND_DISPLAY"] = wayland
-        os.environ["SWAYSOCK"] = os.path.join(RUNTIME, ipc)
-        # A headless seat has no keyboard until a client offers one: this one
-        # stays for the whole run, and each key is sent by a wtype of its own.
-        self.keyboard = Process(["wtype", "-s", "100000000"])
-        wait_until(lambda: self.seat_has_keyboard(), 10, "a keyboard on the seat")
-
-    def seat_has_keyboard(self):
-        inputs = json.loads(self.msg("-t", "get_inputs"))
-        return any(i.get("type") == "keyboard" for i in inputs)
-
-    def msg(self, *args):
-        return subprocess.run(["swaymsg", *args], check=True, capture_output=True, text=True).stdout
-
-    def views(self, pid):
-        """The windows of a process, each as sway reports it."""
-        found = []
-
-        def walk(node):
-            if node.get("pid") == pid and node.get("type") in ("con", "floating_con"):
-                found.append(node)
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                walk(child)
-        walk(json.loads(self.msg("-t", "get_tree")))
-        return found
-
-    def stop(self):
-        self.keyboard.stop()
-        self.server.stop()
-        self.log.close()
+from harness.pixels import green, light, red, share
+from harness.play import watch_countdown
+from harness.steps import Steps, check, say, wait_until
+from harness.sway import Game, Sway, chord, keep_screenshot, key, screenshot, type_text
 
 
-def key(*names):
-    for name in names:
-        subprocess.run(["wtype", "-k", name], check=True)
-        time.sleep(0.12)
-
-
-def chord(modifier, name):
-    subprocess.run(["wtype", "-M", modifier, "-k", name, "-m", modifier], check=True)
-    time.sleep(0.12)
-
-
-def type_text(text):
-    subprocess.run(["wtype", "-d", "20", "--", text], check=True)
-
-
-def keep_screenshot(name):
-    if os.environ.get("QUORVEL_SHOTS"):
-        subprocess.run(["grim", os.path.join(os.environ["QUORVEL_SHOTS"], f"wayland-{name}.png")], check=True)
-
-
-def screenshot(x, y, w, h):
-    """RGB bytes of a rectangle of the output."""
-    ppm = subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}", "-"], check=True,
-                         capture_output=True).stdout
-    # "P6", "width height" and "255" on lines of their own, then the pixels.
-    _, size, _, rest = ppm.split(b"\n", 3)
-    check(size.split() == [str(w).encode(), str(h).encode()], f"grim gave a {size!r} picture")
-    return rest
-
-
-class Game(Process):
-    def __init__(self, sway):
-        self.sway = sway
-        env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        super().__init__([GAME], env=env)
-        self.a11y = Accessible(self.proc.pid)
-
-    def windows(self):
-        return self.sway.views(self.proc.pid)
-
-    def window(self, title, timeout=20):
-        """A window of the game once sway reports the same place for it twice."""
-        last = [None]
-
-        def settled():
-            for view in self.windows():
-                if view.get("name") == title and view.get("visible"):
-                    place = (view["rect"], view["window_rect"])
-                    if place == last[0]:
-                        return view
-                    last[0] = place
-                    return None
-            last[0] = None
-            return None
-        return wait_until(settled, timeout, f"window {title!r}", 0.1)
-
-    def origin(self, title):
-        view = self.window(title)
-        return view["rect"]["x"] + view["window_rect"]["x"], view["rect"]["y"] + view["window_rect"]["y"]
-
-    def titles(self):
-        return sorted(v.get("name") for v in self.windows())
-
-    def close(self, title):
-        """What a compositor sends when the user closes a window."""
-        self.sway.msg(f'[pid={self.proc.pid} title="^{title}$"]', "kill")
-
-    def count(self):
-        return self.a11y.text("你已經復活")
-
-    def shot_of(self, name, role):
-        """What the screen shows where the control is: a Wayland client knows
-        only where it lies in its window, sway where the window is."""
-        x, y = self.origin("Quorvel")
-        cx, cy, w, h = self.a11y.extents(name, role, relative_to_window=True)
-        return screenshot(x + cx, y + cy, w, h)
-
-    def frame_area(self):
-        return self.shot_of("屍體", self.a11y.pyatspi.ROLE_IMAGE)
-
-    def count_box(self):
-        return self.shot_of("你已經復活", self.a11y.pyatspi.ROLE_TEXT)
-
-    def wait_for_rest(self, timeout=10):
-        return wait_for_rest(self, timeout, quiet=1.0)
-
-    def focus_on(self, name, role, most=10):
-        """Tabs until the control has the focus."""
-        for _ in range(most):
-            if self.a11y.focused(name, role):
-                return
-            key("Tab")
-        raise Failure(f"Tab never reached {name}")
-
-    def open_menu(self, down):
-        """Alt alone puts the menu bar in keyboard mode; Down opens 選單."""
-        key("Alt_L", "Down", *(["Down"] * down), "Return")
-
-
-def full_session(steps, sway):
-    game = Game(sway)
+def full_session(steps, sway, path, app_id):
+    game = Game(sway, path)
     atspi = game.a11y.pyatspi
     name = "Tester <b>x</b>"
 
@@ -181,7 +28,7 @@ def full_session(steps, sway):
         time.sleep(0.3)
         check(game.titles() == ["請按選單"], f"windows at start: {game.titles()}")
         check(view.get("shell") == "xdg_shell", f"shell {view.get('shell')}")
-        check(view.get("app_id") == APP_ID, f"app_id {view.get('app_id')!r}, the desktop entry is {APP_ID!r}")
+        check(view.get("app_id") == app_id, f"app_id {view.get('app_id')!r}, the desktop entry is {app_id!r}")
 
     def keeps_size():
         before = game.window("請按選單")["window_rect"]
@@ -193,7 +40,6 @@ def full_session(steps, sway):
         # it: a row and a column across the middle, in the window's light grey.
         x, y = view["rect"]["x"] + view["window_rect"]["x"], view["rect"]["y"] + view["window_rect"]["y"]
         w, h = view["window_rect"]["width"], view["window_rect"]["height"]
-        light = lambda r, g, b: min(r, g, b) > 220
         wide = round(share(screenshot(x, y + h // 2, w, 1), light) * w)
         high = round(share(screenshot(x + w // 2, y, 1, h), light) * h)
         say("INFO", f"asked for 700x600: sway's rectangle {w}x{h}, the window drawn {wide}x{high}")
@@ -207,16 +53,15 @@ def full_session(steps, sway):
         check(first != second, f"clock did not move: {first} {second}")
 
     def dialog_and_name():
-        game.open_menu(0)
-        dialog = game.window("姓名")
+        dialog = game.open_name_dialog()
         keep_screenshot("name-dialog")
-        check(dialog.get("shell") == "xdg_shell" and dialog.get("app_id") == APP_ID,
+        check(dialog.get("shell") == "xdg_shell" and dialog.get("app_id") == app_id,
               f"dialog: shell {dialog.get('shell')}, app_id {dialog.get('app_id')!r}")
         chord("ctrl", "a")
         type_text(name)
         key("Return")
         challenge = game.window("Quorvel")
-        check(challenge.get("shell") == "xdg_shell" and challenge.get("app_id") == APP_ID,
+        check(challenge.get("shell") == "xdg_shell" and challenge.get("app_id") == app_id,
               f"challenge window: shell {challenge.get('shell')}, app_id {challenge.get('app_id')!r}")
         wait_until(lambda: game.titles() == ["Quorvel"], 3, f"the menu window to go: {game.titles()}")
         game.a11y.find(name, atspi.ROLE_LABEL)
@@ -244,28 +89,15 @@ def full_session(steps, sway):
         key("BackSpace")
 
     def countdown():
-        before = int(game.count())
         game.focus_on("5秒鐘", atspi.ROLE_RADIO_BUTTON)
         key("space")
         check(game.a11y.has_state("5秒鐘", atspi.ROLE_RADIO_BUTTON, atspi.STATE_CHECKED), "5秒鐘 not selected")
         game.focus_on("開始", atspi.ROLE_PUSH_BUTTON)
         key("Return")
-        seen = []
-        start = time.monotonic()
-        pressed = 0
-        while time.monotonic() - start < 9 and (not seen or seen[-1] != "0"):
-            t = game.a11y.text("時間")
-            if t and (not seen or seen[-1] != t):
-                seen.append(t)
-                if t == "3":
-                    check(not game.a11y.showing("10秒鐘", atspi.ROLE_RADIO_BUTTON), "10秒鐘 shown during the countdown")
-            if pressed < 2 and time.monotonic() - start > 1.2 + 1.5 * pressed:
-                key("a")
-                pressed += 1
-            time.sleep(0.05)
-        check(seen[-3:] == ["2", "1", "0"] and seen[0] in ("5", "4"), f"countdown showed {seen}")
-        wait_until(lambda: game.a11y.showing("10秒鐘", atspi.ROLE_RADIO_BUTTON), 3, "10秒鐘 back after 0")
-        check(int(game.wait_for_rest(20)) == before + 2, "presses during the countdown not counted")
+        shown_at_3 = []
+        watch_countdown(game, lambda: key("a"), lambda t: t == "3" and shown_at_3.append(
+            game.a11y.showing("10秒鐘", atspi.ROLE_RADIO_BUTTON)))
+        check(not any(shown_at_3), "10秒鐘 shown during the countdown")
 
     def end():
         game.focus_on("結束", atspi.ROLE_PUSH_BUTTON)
@@ -290,8 +122,8 @@ def full_session(steps, sway):
     ])
 
 
-def closing(steps, sway, what, setup):
-    game = Game(sway)
+def closing(steps, sway, path, what, setup):
+    game = Game(sway, path)
 
     def run():
         setup(game)
@@ -307,8 +139,7 @@ def close_menu(game):
 
 def close_dialog_then_challenge_mid_run(game):
     game.window("請按選單")
-    game.open_menu(0)
-    game.window("姓名")
+    game.open_name_dialog()
     game.close("姓名")  # cancels the dialog: the challenge window opens with no name
     game.window("Quorvel")
     game.a11y.find("今日挑戰著：", game.a11y.pyatspi.ROLE_LABEL)
@@ -318,14 +149,19 @@ def close_dialog_then_challenge_mid_run(game):
     game.close("Quorvel")
 
 
-if __name__ == "__main__":
+def main(argv):
+    path, app_id = argv[1], argv[2]
     steps = Steps()
-    sway = Sway()
+    sway = Sway(os.environ["XDG_RUNTIME_DIR"])
     try:
-        full_session(steps, sway)
-        closing(steps, sway, "to the menu window", close_menu)
-        closing(steps, sway, "to the name dialog, then to the challenge window mid-run",
+        full_session(steps, sway, path, app_id)
+        closing(steps, sway, path, "to the menu window", close_menu)
+        closing(steps, sway, path, "to the name dialog, then to the challenge window mid-run",
                 close_dialog_then_challenge_mid_run)
     finally:
         sway.stop()
     steps.finish()
+
+
+if __name__ == "__main__":
+    main(sys.argv)

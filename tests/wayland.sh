@@ -17,7 +17,7 @@ app_id=$(basename "$entry" .desktop.in)
 work=$(mktemp -d)
 on_exit 'rm -rf "$work"'
 cp "$game" "$work/quorvel"
-cp "$here/harness.py" "$here/wayland.py" "$here/lsan.supp" "$work/"
+cp -r "$here/harness" "$here/wayland.py" "$here/lsan.supp" "$work/"
 mkdir -m 700 "$work/runtime"
 [ -z "${QUORVEL_SHOTS:-}" ] || mkdir "$work/shots"
 # A sanitizer build reads its suppressions from the copy.

@@ -5,9 +5,8 @@ window manager says, ImageMagick for the screen. Needs DISPLAY."""
 import os
 import subprocess
 
-from Xlib import X, Xutil, display as xdisplay, protocol
-
-from harness import Process, wait_until
+from .process import Process
+from .steps import wait_until
 
 
 def xdo(*args):
@@ -28,12 +27,28 @@ def keep_screenshot(name):
         subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=True)
 
 
+def connect():
+    from Xlib import display
+    return display.Display()
+
+
+def work_area(x):
+    """The part of the screen that panels leave free: x, y, width, height."""
+    from Xlib import X
+    root = x.screen().root
+    p = root.get_full_property(x.intern_atom("_NET_WORKAREA"), X.AnyPropertyType)
+    if p and len(p.value) >= 4:
+        return tuple(p.value[:4])
+    screen = x.screen()
+    return 0, 0, screen.width_in_pixels, screen.height_in_pixels
+
+
 class X11Program(Process):
     """A running program and its windows."""
 
     def __init__(self, argv, env=None, **kw):
         super().__init__(argv, env=env, **kw)
-        self.x = xdisplay.Display()
+        self.x = connect()
 
     def window(self, title, timeout=20, step=0.05):
         out = wait_until(lambda: self._search(title), timeout, f"window {title!r}", step)
@@ -57,9 +72,10 @@ class X11Program(Process):
         g = self.x.create_resource_object("window", wid).get_geometry()
         return g.width, g.height
 
-    def prop(self, wid, name, kind=X.AnyPropertyType):
+    def prop(self, wid, name, kind=None):
+        from Xlib import X
         window = self.x.create_resource_object("window", wid)
-        p = window.get_full_property(self.x.intern_atom(name), kind)
+        p = window.get_full_property(self.x.intern_atom(name), X.AnyPropertyType if kind is None else kind)
         return p.value if p else None
 
     def frame(self, wid):
@@ -70,13 +86,7 @@ class X11Program(Process):
         return x - left, y - top, w + left + right, h + top + bottom
 
     def work_area(self):
-        """The part of the screen that panels leave free: x, y, width, height."""
-        root = self.x.screen().root
-        p = root.get_full_property(self.x.intern_atom("_NET_WORKAREA"), X.AnyPropertyType)
-        if p and len(p.value) >= 4:
-            return tuple(p.value[:4])
-        screen = self.x.screen()
-        return 0, 0, screen.width_in_pixels, screen.height_in_pixels
+        return work_area(self.x)
 
     def frame_off_centre(self, wid):
         """How far the window's frame lies from the centre of the free part of the screen."""
@@ -98,6 +108,7 @@ class X11Program(Process):
 
     def wm_close(self, wid):
         """What a window manager sends when the title bar's close box is clicked."""
+        from Xlib import X, protocol
         window = self.x.create_resource_object("window", wid)
         protocols = self.x.intern_atom("WM_PROTOCOLS")
         delete = self.x.intern_atom("WM_DELETE_WINDOW")
@@ -107,16 +118,19 @@ class X11Program(Process):
         self.x.flush()
 
     def autorepeat(self, on):
+        from Xlib import X
         self.x.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOn if on else X.AutoRepeatModeOff)
         self.x.sync()
 
 
 class Panel:
     """A dock along the top of the screen that reserves its height, as a
-    desktop's panel does, so that the free part of the screen is not all of it."""
+    desktop's panel does, so that the free part of the screen is not all of it.
+    Ready once the window manager has taken its room from the free part."""
 
     def __init__(self, height):
-        self.x = xdisplay.Display()
+        from Xlib import Xutil
+        self.x = connect()
         screen = self.x.screen()
         self.window = screen.root.create_window(0, 0, screen.width_in_pixels, height, 0, screen.root_depth,
                                                 background_pixel=screen.black_pixel)
@@ -130,6 +144,15 @@ class Panel:
         self.window.change_property(atom("_NET_WM_STRUT"), atom("CARDINAL"), 32, [0, 0, height, 0])
         self.window.map()
         self.x.sync()
+        # A program started before the window manager has published the
+        # new free part would centre itself in the old one.
+        if self._published("_NET_WORKAREA"):
+            wait_until(lambda: work_area(self.x)[1] == height, 10, f"the work area below the {height} px panel")
+
+    def _published(self, name):
+        from Xlib import X
+        p = self.x.screen().root.get_full_property(self.x.intern_atom("_NET_SUPPORTED"), X.AnyPropertyType)
+        return p is not None and self.x.intern_atom(name) in p.value
 
     def close(self):
         self.window.destroy()

@@ -13,9 +13,7 @@ import dbus
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
-from harness import Failure
-
-DBusGMainLoop(set_as_default=True)
+from .steps import Failure
 
 MUTTER = "org.gnome.Mutter"
 BUTTON_LEFT = 272  # BTN_LEFT
@@ -28,6 +26,7 @@ class GnomeSession:
     absolute pointer motion is relative to."""
 
     def __init__(self, monitor="Meta-0"):
+        DBusGMainLoop(set_as_default=True)
         bus = dbus.SessionBus()
         desktop = bus.get_object(f"{MUTTER}.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
         path = dbus.Interface(desktop, f"{MUTTER}.RemoteDesktop").CreateSession()
