@@ -9,13 +9,13 @@ screenreader.sh prepares.
     screenreader.py PATH_TO_QUORVEL
 """
 import re
-import subprocess
 import sys
 import time
 
 import pyatspi
 
 from harness.orca import LOCALE, Listening, Orca, orcas_own, untranslated_roles
+from harness.process import run
 from harness.steps import Failure, Steps, check, say, wait_until
 from harness.x11game import Game
 
@@ -30,9 +30,9 @@ def press(*keys, hold=0.1):
     and let go at once loses its modifiers."""
     for key in keys:
         parts = key.split("+")
-        subprocess.run(["xdotool", "keydown", *parts], check=True)
+        run(["xdotool", "keydown", *parts], check=True)
         time.sleep(hold)
-        subprocess.run(["xdotool", "keyup", *reversed(parts)], check=True)
+        run(["xdotool", "keyup", *reversed(parts)], check=True)
         time.sleep(0.15)
 
 
@@ -62,7 +62,7 @@ def play(steps, orca, path):
         ears.hear("Down", lambda: press("Down"), has("開始"))
         ears.hear("Return on 開始", lambda: press("Return"), has("姓名", "對話盒"))
         game.key("ctrl+a")
-        subprocess.run(["xdotool", "type", "--delay", "50", NAME], check=True)
+        run(["xdotool", "type", "--delay", "50", NAME], check=True)
 
     def challenge_window():
         heard = ears.hear("Return in the name dialog", lambda: press("Return"), has("Quorvel", "框架"))

@@ -13,7 +13,7 @@ import time
 
 import pyatspi
 
-from harness.process import Process
+from harness.process import Process, run
 from harness.steps import Steps, check, say, wait_until
 from harness.x11 import keep_screenshot, xdo
 from harness.x11game import Game
@@ -24,7 +24,7 @@ IM = dict(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
 def fcitx_state():
     """For the focused window: 1 for the plain keyboard, 2 when the input
     method composes; 0 with no window of its own focused."""
-    r = subprocess.run(["fcitx5-remote"], capture_output=True, text=True)
+    r = run(["fcitx5-remote"], capture_output=True, text=True)
     return r.stdout.strip()
 
 
@@ -32,7 +32,7 @@ def press_a_in(game, where, role):
     """A with the focus on a control and Chewing switched on: the count goes
     up by one; what the control shows afterwards."""
     game.a11y.grab_focus(where, role)
-    subprocess.run(["fcitx5-remote", "-o"], check=True)
+    run(["fcitx5-remote", "-o"], check=True)
     wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on")
     time.sleep(0.5)
     before = int(game.count() or 0)
@@ -53,7 +53,7 @@ def with_chewing(steps, path):
         def composing():
             # ㄋ while it composes leaves the field's own text empty; an s
             # that went past Chewing, switched on a moment too late, does not.
-            subprocess.run(["fcitx5-remote", "-o"], check=True)
+            run(["fcitx5-remote", "-o"], check=True)
             wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on in the name field")
             time.sleep(0.3)
             xdo("type", "s")
@@ -100,7 +100,7 @@ def with_chewing(steps, path):
 
 
 def russian(steps, path):
-    subprocess.run(["setxkbmap", "ru"], check=True)
+    run(["setxkbmap", "ru"], check=True)
     game = Game(path)
 
     def keys():
@@ -120,7 +120,7 @@ def russian(steps, path):
     try:
         steps.scenario(game, [("under a Russian layout, the key that types ф counts as A, and й does not", keys)])
     finally:
-        subprocess.run(["setxkbmap", "us"], check=True)
+        run(["setxkbmap", "us"], check=True)
 
 
 def main(argv):
@@ -128,7 +128,7 @@ def main(argv):
     steps = Steps()
     fcitx = Process(["fcitx5", "--replace"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        wait_until(lambda: subprocess.run(["fcitx5-remote"], capture_output=True).returncode == 0, 20,
+        wait_until(lambda: run(["fcitx5-remote"], capture_output=True).returncode == 0, 20,
                    "fcitx5 on the session bus")
         with_chewing(steps, path)
     finally:

@@ -26,6 +26,13 @@ class Process:
         self.proc.wait()
 
 
+def run(argv, timeout=60, **kw):
+    """subprocess.run, bounded: a tool that waits on a server that has
+    stopped answering (xdotool's --sync on a window that never gets the
+    focus) fails the step instead of holding the whole run."""
+    return subprocess.run(argv, timeout=timeout, **kw)
+
+
 def environment(base, **changes):
     """base with changes made; None takes a variable away."""
     env = dict(base)

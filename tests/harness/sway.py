@@ -9,7 +9,7 @@ import time
 
 from . import play
 from .atspi import Accessible
-from .process import Process
+from .process import Process, run
 from .steps import Failure, check, wait_until
 
 
@@ -45,7 +45,7 @@ class Sway:
         return any(i.get("type") == "keyboard" for i in inputs)
 
     def msg(self, *args):
-        return subprocess.run(["swaymsg", *args], check=True, capture_output=True, text=True).stdout
+        return run(["swaymsg", *args], check=True, capture_output=True, text=True).stdout
 
     def views(self, pid):
         """The windows of a process, each as sway reports it."""
@@ -67,27 +67,27 @@ class Sway:
 
 def key(*names):
     for name in names:
-        subprocess.run(["wtype", "-k", name], check=True)
+        run(["wtype", "-k", name], check=True)
         time.sleep(0.12)
 
 
 def chord(modifier, name):
-    subprocess.run(["wtype", "-M", modifier, "-k", name, "-m", modifier], check=True)
+    run(["wtype", "-M", modifier, "-k", name, "-m", modifier], check=True)
     time.sleep(0.12)
 
 
 def type_text(text):
-    subprocess.run(["wtype", "-d", "20", "--", text], check=True)
+    run(["wtype", "-d", "20", "--", text], check=True)
 
 
 def keep_screenshot(name):
     if os.environ.get("QUORVEL_SHOTS"):
-        subprocess.run(["grim", os.path.join(os.environ["QUORVEL_SHOTS"], f"wayland-{name}.png")], check=True)
+        run(["grim", os.path.join(os.environ["QUORVEL_SHOTS"], f"wayland-{name}.png")], check=True)
 
 
 def screenshot(x, y, w, h):
     """RGB bytes of a rectangle of the output."""
-    ppm = subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}", "-"], check=True,
+    ppm = run(["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}", "-"], check=True,
                          capture_output=True).stdout
     # "P6", "width height" and "255" on lines of their own, then the pixels.
     _, size, _, rest = ppm.split(b"\n", 3)

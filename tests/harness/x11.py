@@ -3,19 +3,18 @@
 player would: xdotool for the mouse and the keyboard, Xlib for what the
 window manager says, ImageMagick for the screen. Needs DISPLAY."""
 import os
-import subprocess
 
-from .process import Process
+from .process import Process, run
 from .steps import wait_until
 
 
 def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+    return run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
 
 
 def screenshot(x, y, w, h):
     """RGB bytes of a screen rectangle."""
-    return subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
+    return run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
                           check=True, capture_output=True).stdout
 
 
@@ -24,7 +23,7 @@ def keep_screenshot(name):
     folder = os.environ.get("QUORVEL_SHOTS")
     if folder:
         os.makedirs(folder, exist_ok=True)
-        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=True)
+        run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=True)
 
 
 def connect():
@@ -55,7 +54,7 @@ class X11Program(Process):
         return int(out.split()[0])
 
     def _search(self, title):
-        r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid),
+        r = run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid),
                             "--name", f"^{title}$"], capture_output=True, text=True)
         return r.stdout.strip()
 
