@@ -23,5 +23,7 @@ if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf -
 fi
-(cd "$tree" && dpkg-checkbuilddeps && dpkg-buildpackage -us -uc "$@")
+# As many jobs as the cores this process may use (dpkg's own guess counts
+# every core of the machine); arguments given after win.
+(cd "$tree" && dpkg-checkbuilddeps && dpkg-buildpackage -us -uc -j"$(nproc)" "$@")
 ls "$out/quorvel_${version}_"*.deb
