@@ -19,15 +19,26 @@ LOCALE = "zh_TW.UTF-8"
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
 
 
+def alone():
+    """The start of a command that runs in a process namespace of its own.
+    Orca ends, or will not start beside, every other Orca of the same user
+    on the machine: the player's own screen reader, or another run's."""
+    if os.geteuid() == 0:
+        return ["unshare", "--pid", "--fork", "--mount-proc"]
+    # A user namespace that maps the user to itself, so that the buses still know it.
+    return ["unshare", "--user", f"--map-user={os.getuid()}", f"--map-group={os.getgid()}",
+            "--pid", "--fork", "--mount-proc"]
+
+
 class Orca:
-    """Orca, started as a desktop starts it, with its debug log on a
-    terminal of its own: Python writes a terminal line by line, a file only
-    when a block is full."""
+    """Orca, started as a desktop starts it but alone, with its debug log on
+    a terminal of its own: Python writes a terminal line by line, a file
+    only when a block is full."""
 
     def __init__(self):
         master, terminal = pty.openpty()
         self.proc = subprocess.Popen(
-            ["/usr/bin/python3", "/usr/bin/orca", "--replace", "--debug-file=/dev/stdout"],
+            [*alone(), "/usr/bin/python3", "/usr/bin/orca", "--debug-file=/dev/stdout"],
             stdin=subprocess.DEVNULL, stdout=terminal, stderr=subprocess.DEVNULL,
             env=dict(os.environ, LANG=LOCALE, LC_ALL=LOCALE), start_new_session=True)
         os.close(terminal)
