@@ -35,6 +35,7 @@ shell=$!
 on_exit "stop_process $shell"
 
 fail() {
+    kill -0 "$shell" 2>/dev/null || set -- "$1 (GNOME Shell has ended)"
     echo "$1; GNOME Shell said:" >&2
     cat "$log" >&2
     exit 1
@@ -48,12 +49,8 @@ xwayland() {
     done
     return 1
 }
-for _ in $(seq 300); do
-    kill -0 "$shell" 2>/dev/null || fail "GNOME Shell ended"
-    args=$(xwayland) && break
-    sleep 0.1
-done
-[ -n "${args:-}" ] || fail "GNOME Shell started no Xwayland"
+wait_for 120 "$shell" xwayland >/dev/null || fail "GNOME Shell started no Xwayland"
+args=$(xwayland)
 DISPLAY=$(echo "$args" | grep -o ' :[0-9]*' | head -n 1 | tr -d ' ')
 XAUTHORITY=$(echo "$args" | grep -o -- '-auth [^ ]*' | cut -d ' ' -f 2)
 export DISPLAY XAUTHORITY WAYLAND_DISPLAY=wayland-0
@@ -62,11 +59,10 @@ export DISPLAY XAUTHORITY WAYLAND_DISPLAY=wayland-0
 # shown among them).
 /usr/libexec/gsd-xsettings >"$XDG_RUNTIME_DIR/gsd-xsettings.log" 2>&1 &
 on_exit "stop_process $!"
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-        gdbus introspect --session --dest org.gnome.Mutter.RemoteDesktop \
-            --object-path /org/gnome/Mutter/RemoteDesktop >/dev/null 2>&1 && break
-    kill -0 "$shell" 2>/dev/null || fail "GNOME Shell ended"
-    sleep 0.1
-done
+remote_desktop() {
+    timeout 10 gdbus introspect --session --dest org.gnome.Mutter.RemoteDesktop \
+        --object-path /org/gnome/Mutter/RemoteDesktop >/dev/null 2>&1
+}
+wait_for 120 "$shell" wm_running || fail "GNOME Shell manages no X11 windows on $DISPLAY"
+wait_for 120 "$shell" remote_desktop || fail "GNOME Shell offers no remote desktop"
 /usr/bin/python3 "$here/desktops.py" "$game" "$plain" gnome

@@ -12,6 +12,27 @@ on_exit() {
     trap 'exit 130' INT
 }
 
+# Runs COMMAND... until it succeeds, for SECONDS at most, while the process
+# PID (when not empty) lives; fails otherwise. A probe that talks to a server
+# should bound itself (timeout 10 ...), so that one gone silent cannot hold
+# the wait past its time.
+#   wait_for SECONDS PID COMMAND...
+wait_for() {
+    local end=$(( $(date +%s) + $1 )) pid=$2
+    shift 2
+    while :; do
+        "$@" && return 0
+        [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Whether the display's window manager has said it manages windows.
+wm_running() {
+    timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 # Starts Xvfb on a free display, exports DISPLAY, and stops it again when
 # the script exits.
 start_xvfb() {
@@ -32,12 +53,7 @@ start_xvfb() {
     export DISPLAY=":$number"
     # It names its display as it starts listening; wait until it answers
     # there, since the first client (the window manager) gives up at once.
-    local _
-    for _ in $(seq 100); do
-        xprop -root >/dev/null 2>&1 && return 0
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_for 20 "$XVFB_PID" timeout 10 xprop -root >/dev/null 2>&1 && return 0
     echo "Xvfb on $DISPLAY does not answer" >&2
     return 1
 }
@@ -62,12 +78,7 @@ start_window_manager() {
     WM_PID=$!
     on_exit 'stop_process $WM_PID'
     # Generous: a loaded machine running sanitizer builds side by side is slow.
-    local _
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 $WM_PID 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_for 60 "$WM_PID" wm_running && return 0
     echo "$1 did not start on $DISPLAY; it said:" >&2
     cat "$log" >&2
     echo "the displays' sockets: $(ls /tmp/.X11-unix 2>&1 | tr '\n' ' ')" >&2
