@@ -24,7 +24,10 @@ def alone():
     Orca ends, or will not start beside, every other Orca of the same user
     on the machine: the player's own screen reader, or another run's."""
     if os.geteuid() == 0:
-        return ["unshare", "--pid", "--fork", "--mount-proc"]
+        # A /proc of its own, mounted by hand: unshare's --mount-proc would
+        # first make / private, which a chroot's / (no mount point) refuses.
+        return ["unshare", "--mount", "--propagation", "unchanged", "--pid", "--fork",
+                "sh", "-c", 'mount --make-rprivate /proc && mount -t proc proc /proc && exec "$@"', "sh"]
     # A user namespace that maps the user to itself, so that the buses still know it.
     return ["unshare", "--user", f"--map-user={os.getuid()}", f"--map-group={os.getgid()}",
             "--pid", "--fork", "--mount-proc"]
