@@ -30,5 +30,12 @@ void SystemClock::sleepAndDispatch(int timeoutMs)
     // Only the innermost wait ever sleeps, so one timer serves every level.
     m_wake.start(qMax(timeoutMs, 0), Qt::PreciseTimer, &m_wakeTarget);
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+#ifdef Q_OS_WIN
+    // Qt's Windows dispatcher delivers posted events only as a pass begins:
+    // one posted from another thread (the precise wake-up timer's tick is one)
+    // ends the sleep undelivered, and the next sleep would deliver it and then
+    // sleep through to its deadline. A pass that does not wait delivers it now.
+    dispatcher->processEvents(QEventLoop::AllEvents);
+#endif
     m_wake.stop();
 }
