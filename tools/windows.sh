@@ -8,6 +8,7 @@ set -euo pipefail
 
 log() { echo "windows: $*" >&2; }
 die() { log "$*"; exit 1; }
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 [ $# -eq 1 ] || { echo "usage: bash tools/windows.sh BUILD_DIR" >&2; exit 2; }
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +16,14 @@ build=$(realpath -m "$1")
 
 qt=$(bash "$source_dir/tools/windowsqt.sh" | tail -n1)
 [ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ] || die "no Qt for Windows in '$qt'"
+
+# The executable's icon is made from the game's PNGs with icotool.
+if ! dpkg-query -W -f='${db:Status-Status}\n' icoutils 2>/dev/null | grep -qx installed; then
+    log "installing icoutils"
+    as_root apt-get -o DPkg::Lock::Timeout=600 update
+    as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends icoutils
+fi
 
 cmake -G Ninja -S "$source_dir" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
