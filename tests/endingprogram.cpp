@@ -30,10 +30,24 @@ void EndingProgram::endsAtOnceWithStatusZero()
     QFETCH(QString, scenario);
     QProcess driver;
     driver.setProcessChannelMode(QProcess::SeparateChannels);
+#ifdef Q_OS_WIN
+    // The driver is built beside this test: a build copied to a Windows
+    // machine keeps the two together, not the path they were built at.
+    driver.start(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                     + QFileInfo(QStringLiteral(ENDDRIVER)).fileName(),
+                 {scenario});
+#else
     driver.start(QStringLiteral(ENDDRIVER), {scenario});
+#endif
     QVERIFY(driver.waitForFinished(60000));
     QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+#ifdef Q_OS_WIN
+    // There C's stdout is in text mode, as any program's is, and ends its
+    // lines as Windows does.
+    QCOMPARE(QString::fromUtf8(driver.readAllStandardOutput()), QStringLiteral("ending\r\n"));
+#else
     QCOMPARE(QString::fromUtf8(driver.readAllStandardOutput()), QStringLiteral("ending\n"));
+#endif
     QCOMPARE(driver.exitCode(), 0);
 }
 
