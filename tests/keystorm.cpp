@@ -129,7 +129,12 @@ void KeyStorm::stormOfPressesClicksAndTicks()
     QCOMPARE(deepest, Form1::MaxRunDepth);
     QCOMPARE(int(form.reviveCount()), counter.runsStarted);
     QCOMPARE(form.Text2->text(), QString::number(counter.runsStarted));
+#ifdef Q_OS_WIN
+    // A quarter of the stack the game is linked with, as 2 MiB is of Linux's 8.
+    QVERIFY(counter.top - counter.lowest < QUORVEL_STACK_RESERVE / 4u);
+#else
     QVERIFY(counter.top - counter.lowest < 2u * 1024 * 1024);
+#endif
     QCOMPARE(form.runDepth(), 0);
     QVERIFY(TestHelpers::shownSlots(form).isEmpty());
     for (Timer *timer : timers)
