@@ -1,0 +1,227 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Windows programs under Wine, in a prefix of the tests' own.
+
+    prefix = Prefix(path)          # nothing is made yet
+    prefix.make()                  # once: later calls find it made
+    with prefix.in_use():          # the last user out ends its server
+        prefix.run([exe, ...], env=qt_variables(os.environ))
+    prefix.end()                   # its server and every program in it
+
+Several processes may share one prefix at once (ctest runs tests in
+parallel): make() makes it under a lock, and in_use() ends the prefix's
+server only when nobody else is using it.
+
+As a command, for the build's test runner (with tests/ on PYTHONPATH):
+    python3 -m harness.wine run PREFIX [--path DIR]... -- PROGRAM ARGS...
+runs PROGRAM with the caller's QT_* variables passed on, the DLL folders
+put on its PATH, and exits with its status.
+"""
+import contextlib
+import fcntl
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from .process import Process, environment
+
+# Raised whenever what make() puts into a prefix changes, so that an old
+# prefix is made again rather than used as it is.
+RECIPE = "3"
+
+ARPHIC = "/usr/share/fonts/truetype/arphic"
+# Wine's own Tahoma and Marlett (Debian's fonts-wine): its title bars and
+# their boxes are drawn with them.
+WINE_FONTS = ("/usr/share/wine/fonts", "/usr/lib/wine/fonts")
+CJK_FACE = "AR PL UMing TW"
+
+# What make() writes: no debugger started on a crash (a crash ends the
+# program with its status instead of a dialog that waits for nobody), and
+# the faces that dialogs and title bars ask for drawn with one that has
+# Chinese characters.
+REGISTRY = rf"""REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=-
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"MS Shell Dlg"="{CJK_FACE}"
+"MS Shell Dlg 2"="{CJK_FACE}"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]
+"Tahoma"="uming.ttc,{CJK_FACE}"
+"Tahoma Bold"="uming.ttc,{CJK_FACE}"
+"Microsoft Sans Serif"="uming.ttc,{CJK_FACE}"
+"""
+
+
+def windows_path(path):
+    """A Linux path as Windows programs in Wine see it (Wine's Z: is /)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def qt_variables(env):
+    """env with each QT_* variable also given as WINEQT_*: Wine hands a
+    Windows program a variable of the Linux environment only when it is
+    named so. With QT_QPA_PLATFORM=offscreen, Qt's offscreen platform is
+    also given the Chinese fonts, and every Qt message goes to stderr,
+    where a test runner reads it (a Qt Test program prints nothing else)."""
+    env = dict(env)
+    for name, value in list(env.items()):
+        if name.startswith("QT_"):
+            env.setdefault("WINE" + name, value)
+    if env.get("WINEQT_QPA_PLATFORM", "").startswith("offscreen"):
+        env.setdefault("WINEQT_QPA_FONTDIR", windows_path(ARPHIC).replace("\\", "/"))
+    env.setdefault("WINEQT_FORCE_STDERR_LOGGING", "1")
+    return env
+
+
+class Prefix:
+    """A Wine prefix at path, made once and shared."""
+
+    def __init__(self, path, display=None):
+        self.path = os.path.abspath(path)
+        # Every wine command of one user of the prefix runs with the same
+        # display, or none: a server started without one leaves later
+        # windows without a desktop.
+        self.display = display
+        self._lock = self.path + ".lock"
+
+    def env(self, base=None, **changes):
+        """The environment for a wine command in this prefix: base (the
+        process's own by default) with changes made; None takes one away."""
+        env = environment(os.environ if base is None else base, **changes)
+        env["WINEPREFIX"] = self.path
+        # Quiet unless asked otherwise; no Mono or Gecko installer offered,
+        # no menu entries or file associations made in the user's home.
+        env.setdefault("WINEDEBUG", "-all")
+        overrides = "mscoree,mshtml=;winemenubuilder.exe=d"
+        env["WINEDLLOVERRIDES"] = overrides + (";" + env["WINEDLLOVERRIDES"] if env.get("WINEDLLOVERRIDES") else "")
+        if self.display is None:
+            env.pop("DISPLAY", None)
+        else:
+            env["DISPLAY"] = self.display
+        return env
+
+    def made(self):
+        try:
+            with open(os.path.join(self.path, "quorvel-recipe"), encoding="ascii") as f:
+                return f.read().strip() == RECIPE
+        except OSError:
+            return False
+
+    def make(self, timeout=300):
+        """Makes the prefix unless it is made already. Safe to call from
+        several processes at once: one makes it, the others wait for it."""
+        if self.made():
+            return
+        os.makedirs(os.path.dirname(self.path), exist_ok=True)
+        with open(self._lock, "a") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if self.made():
+                return
+            shutil.rmtree(self.path, ignore_errors=True)
+            try:
+                self._make(timeout)
+            except BaseException:
+                self.end()
+                shutil.rmtree(self.path, ignore_errors=True)
+                raise
+
+    def _make(self, timeout):
+        env = self.env()
+        self._wine(["wineboot", "--init"], env, timeout)
+        fonts = os.path.join(self.path, "drive_c", "windows", "Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for folder in WINE_FONTS:
+            for name in ("tahoma.ttf", "tahomabd.ttf", "marlett.ttf"):
+                if os.path.exists(os.path.join(folder, name)) and not os.path.exists(os.path.join(fonts, name)):
+                    shutil.copy(os.path.join(folder, name), fonts)
+        for name in os.listdir(ARPHIC) if os.path.isdir(ARPHIC) else ():
+            if not os.path.exists(os.path.join(fonts, name)):
+                os.symlink(os.path.join(ARPHIC, name), os.path.join(fonts, name))
+        with tempfile.NamedTemporaryFile("w", suffix=".reg", dir=self.path, delete=False,
+                                         encoding="utf-8") as f:
+            f.write(REGISTRY)
+        try:
+            self._wine(["regedit", "/S", windows_path(f.name)], env, timeout)
+        finally:
+            os.unlink(f.name)
+        # The registry is written out as the server ends.
+        self.end()
+        with open(os.path.join(self.path, "quorvel-recipe"), "w", encoding="ascii") as f:
+            f.write(RECIPE + "\n")
+
+    @staticmethod
+    def _wine(argv, env, timeout):
+        r = subprocess.run(["wine", *argv], env=env, timeout=timeout, capture_output=True, text=True)
+        if r.returncode != 0:
+            raise RuntimeError(f"wine {' '.join(argv)}: status {r.returncode}: {r.stderr.strip()}")
+
+    def run(self, argv, env=None, timeout=60, **kw):
+        """A Windows program run to its end (bounded) in this prefix;
+        argv[0] is a Linux path or a Windows name."""
+        return subprocess.run(["wine", *argv], env=self.env(env), timeout=timeout, **kw)
+
+    def start(self, argv, env=None, **kw):
+        """A Windows program started in this prefix, as a Process."""
+        return Process(["wine", *argv], env=self.env(env), **kw)
+
+    def end(self, timeout=30):
+        """Ends the prefix's server and every program in it."""
+        env = self.env()
+        subprocess.run(["wineserver", "-k"], env=env, timeout=timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    @contextlib.contextmanager
+    def in_use(self):
+        """While inside, the prefix is in use; whoever leaves it last ends
+        its server, so that nothing is left running once every user is
+        done, and nobody's programs are ended under them."""
+        os.makedirs(os.path.dirname(self.path), exist_ok=True)
+        with open(self._lock, "a") as lock:
+            # Shared while in use; a maker holds it alone.
+            fcntl.flock(lock, fcntl.LOCK_SH)
+            try:
+                yield self
+            finally:
+                try:
+                    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                except BlockingIOError:
+                    pass
+                else:
+                    self.end()
+
+
+def main(argv):
+    """wine.py run PREFIX [--path DIR]... -- PROGRAM ARGS..."""
+    if len(argv) < 4 or argv[0] != "run" or "--" not in argv:
+        print(__doc__, file=sys.stderr)
+        return 2
+    cut = argv.index("--")
+    prefix, options, program = Prefix(argv[1]), argv[2:cut], argv[cut + 1:]
+    paths = []
+    while options:
+        if options[0] != "--path" or len(options) < 2:
+            print(f"wine.py: unknown option {options[0]}", file=sys.stderr)
+            return 2
+        paths.append(windows_path(options[1]))
+        options = options[2:]
+    prefix.make()
+    env = qt_variables(os.environ)
+    if paths:
+        env["WINEPATH"] = ";".join(paths + ([env["WINEPATH"]] if env.get("WINEPATH") else []))
+    with prefix.in_use():
+        # No timeout of its own: the test runner's bounds the run.
+        status = prefix.run(program, env=env, timeout=None).returncode
+    return status if status >= 0 else 128 - status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
