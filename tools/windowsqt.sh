@@ -117,6 +117,11 @@ options=(
 if dpkg --compare-versions "$upstream" lt 6.8; then
     options+=(-DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF)
 fi
+# From 6.7 on, Qt builds in unity batches: half the compiler time, which
+# counts where CI builds it cold on two cores.
+if dpkg --compare-versions "$upstream" ge 6.7; then
+    options+=(-DQT_UNITY_BUILD=ON)
+fi
 
 compiler=$($cxx -dumpfullversion)
 hash=$(printf '%s\n' "$compiler" "${options[@]}" | sha256sum | cut -c1-10)
