@@ -2,13 +2,13 @@
 #include "app/form2.h"
 
 #include "challenge/form1.h"
-#include "platform/application.h"
-#include "platform/clocktext.h"
-#include "platform/fixedsize.h"
-#include "platform/runtime.h"
-#include "platform/stayscentred.h"
-#include "platform/timer.h"
-#include "platform/unheard.h"
+#include "platform/reading/unheard.h"
+#include "platform/rules/application.h"
+#include "platform/rules/clocktext.h"
+#include "platform/rules/runtime.h"
+#include "platform/rules/timer.h"
+#include "platform/windowing/fixedsize.h"
+#include "platform/windowing/stayscentred.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

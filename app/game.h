@@ -6,6 +6,10 @@
 // window shown, events dispatched until the game ends.
 namespace Game {
 
+// Every one-time setting of the running game, once the application
+// exists: the platform's, and how its windows reach screen readers.
+void prepareApplication();
+
 // Waits on whichever clock is current when it is called. Returns the exit status.
 int run(int &argc, char *argv[]);
 

@@ -2,7 +2,7 @@
 #ifndef QUORVEL_BUSYCLOCK_H
 #define QUORVEL_BUSYCLOCK_H
 
-#include "platform/systemclock.h"
+#include "platform/rules/systemclock.h"
 
 // The system clocks, but a wait never sleeps: it polls the event queue
 // over and over, as a wait without yielding would.

@@ -5,7 +5,7 @@
 
 #include "app/game.h"
 #include "busyclock.h"
-#include "platform/clock.h"
+#include "platform/rules/clock.h"
 
 int main(int argc, char *argv[])
 {

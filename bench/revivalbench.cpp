@@ -6,8 +6,8 @@
 
 #include "busyclock.h"
 #include "challenge/form1.h"
-#include "platform/clock.h"
-#include "platform/systemclock.h"
+#include "platform/rules/clock.h"
+#include "platform/rules/systemclock.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,19 +3,17 @@
 
 #include "challenge/frameslot.h"
 #include "challenge/frameview.h"
-#include "platform/announcer.h"
-#include "platform/application.h"
-#include "platform/focusfirst.h"
-#include "platform/keycode.h"
-#include "platform/noinputmethod.h"
-#include "platform/optiongroup.h"
-#include "platform/runtime.h"
-#include "platform/textbox.h"
-#include "platform/timer.h"
+#include "platform/reading/announcer.h"
+#include "platform/reading/focusfirst.h"
+#include "platform/reading/textbox.h"
+#include "platform/rules/application.h"
+#include "platform/rules/runtime.h"
+#include "platform/rules/timer.h"
+#include "platform/typing/keycode.h"
+#include "platform/typing/noinputmethod.h"
+#include "platform/typing/optiongroup.h"
 #include "waits/module1.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -54,15 +52,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
     label->setAutoFillBackground(true);
     place(label, left, top, width, height);
     return label;
-}
-
-// A window of its own to a screen reader, as the menu window is, rather
-// than a pane of one.
-QAccessibleInterface *accessibleForm1(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("Form1") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
 }
 
 QLineEdit *makeTextBox(QWidget *parent, const char *name, const QFont &font, int left, int top, int width, int height)
@@ -106,14 +95,6 @@ void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
     widget->setPalette(palette);
 }
 
-}
-
-void Form1::installAccessibility()
-{
-    QAccessible::installFactory(accessibleForm1);
-    FrameView::installAccessibility();
-    Announcer::installAccessibility();
-    TextBox::installAccessibility();
 }
 
 Form1::Form1(QWidget *parent)

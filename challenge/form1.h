@@ -35,9 +35,6 @@ public:
     // What 開始 sets a countdown's timer to; its first tick starts the count.
     static constexpr int ArmingIntervalMs = 1000;
 
-    // How the window and its parts reach screen readers. Once, at start.
-    static void installAccessibility();
-
     explicit Form1(QWidget *parent = nullptr);
 
     qint16 reviveCount() const { return ReviveCount; }

@@ -2,7 +2,7 @@
 #include "challenge/frameview.h"
 
 #include "challenge/frameslot.h"
-#include "platform/serverpictures.h"
+#include "platform/windowing/serverpictures.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

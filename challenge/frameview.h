@@ -33,9 +33,6 @@ public:
     // The slot whose picture is on screen, or nullptr.
     FrameSlot *shownSlot() const;
 
-    // Whether the pictures are kept in the X server.
-    bool picturesInServer() const { return m_server != nullptr; }
-
     QPaintEngine *paintEngine() const override;
 
 protected:

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
+#include "app/game.h"
 #include "challenge/form1.h"
 #include "challenge/frameview.h"
 #include "challengefixture.h"
-#include "platform/announcer.h"
+#include "platform/reading/announcer.h"
 #include "testhelpers.h"
 
 #include <QAccessible>
@@ -29,7 +30,7 @@ class Accessibility : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Form1::installAccessibility(); }
+    void initTestCase() { Game::prepareApplication(); }
     void controlsAreNamedInChinese_data();
     void controlsAreNamedInChinese();
     void countIsReadableAfterEachRevival();

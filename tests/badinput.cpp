@@ -3,8 +3,8 @@
 #include "challenge/form1.h"
 #include "challenge/frameview.h"
 #include "challengefixture.h"
+#include "platform/rules/timer.h"
 #include "testhelpers.h"
-#include "platform/timer.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -2,7 +2,7 @@
 #include "challenge/form1.h"
 #include "challenge/frameview.h"
 #include "challengefixture.h"
-#include "platform/timer.h"
+#include "platform/rules/timer.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
 #include "challengefixture.h"
+#include "platform/rules/timer.h"
 #include "testhelpers.h"
-#include "platform/timer.h"
 
 #include <QLineEdit>
 #include <QPushButton>

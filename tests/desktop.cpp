@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form2.h"
 #include "challenge/form1.h"
-#include "platform/application.h"
+#include "platform/rules/application.h"
 
 #include <QAction>
 #include <QApplication>

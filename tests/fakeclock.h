@@ -2,7 +2,7 @@
 #ifndef QUORVEL_FAKECLOCK_H
 #define QUORVEL_FAKECLOCK_H
 
-#include "platform/clock.h"
+#include "platform/rules/clock.h"
 
 #include <QtGlobal>
 

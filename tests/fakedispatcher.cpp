@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakedispatcher.h"
 
-#include "platform/clock.h"
+#include "platform/rules/clock.h"
 
 #include <QCoreApplication>
 #include <QTimerEvent>

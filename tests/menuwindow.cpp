@@ -2,8 +2,8 @@
 #include "app/form2.h"
 #include "challenge/form1.h"
 #include "fakeclock.h"
+#include "platform/rules/timer.h"
 #include "testhelpers.h"
-#include "platform/timer.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeclock.h"
-#include "platform/application.h"
-#include "platform/clocktext.h"
-#include "platform/systemclock.h"
-#include "platform/windowmanager.h"
+#include "platform/rules/application.h"
+#include "platform/rules/clocktext.h"
+#include "platform/rules/systemclock.h"
+#include "platform/windowing/windowmanager.h"
 
 #include <QElapsedTimer>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeclock.h"
-#include "platform/systemclock.h"
+#include "platform/rules/systemclock.h"
 #include "waits/module1.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
-#include "platform/clock.h"
-#include "platform/systemclock.h"
+#include "platform/rules/clock.h"
+#include "platform/rules/systemclock.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>

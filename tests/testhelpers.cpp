@@ -2,7 +2,7 @@
 #include "testhelpers.h"
 
 #include "challenge/form1.h"
-#include "platform/timer.h"
+#include "platform/rules/timer.h"
 
 #include <QApplication>
 #include <QInputDialog>

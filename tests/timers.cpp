@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeclock.h"
 #include "fakedispatcher.h"
-#include "platform/timer.h"
+#include "platform/rules/timer.h"
 
 #include <QCoreApplication>
 #include <QTimerEvent>

@@ -4,7 +4,7 @@
 
 #include "app/form2.h"
 #include "challenge/form1.h"
-#include "platform/application.h"
+#include "app/game.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Platform::prepareApplication();
+    Game::prepareApplication();
     if (argc != 2) {
         std::fprintf(stderr, "usage: screenshots OUTPUT_DIR\n");
         return 2;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "waits/module1.h"
 
-#include "platform/clock.h"
-#include "platform/runtime.h"
+#include "platform/rules/clock.h"
+#include "platform/rules/runtime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/noinputmethod.h"
+#include "platform/typing/noinputmethod.h"
 
 #include <QInputMethodQueryEvent>
 #include <QWidget>

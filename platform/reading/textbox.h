@@ -14,7 +14,7 @@ class TextBox : public QLineEdit
     Q_OBJECT
 
 public:
-    // Lets text boxes reach screen readers so. Once, at start.
+    // Lets text boxes reach screen readers so. Once, at start (Platform::prepareApplication).
     static void installAccessibility();
 
     using QLineEdit::QLineEdit;

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/clocktext.h"
+#include "platform/rules/clocktext.h"
 
-#include "platform/clock.h"
+#include "platform/rules/clock.h"
 
 #include <QTime>
 
 #include <cmath>
 
-namespace Platform {
+namespace {
 
+// A locale's long time format made fit for a clock: time-zone fields
+// removed, and day periods Qt cannot write turned into AM/PM.
 QString clockFormat(const QString &format)
 {
     QString out;
@@ -36,6 +38,10 @@ QString clockFormat(const QString &format)
         out.replace(QStringLiteral("  "), QStringLiteral(" "));
     return out;
 }
+
+}
+
+namespace Platform {
 
 QString timeOfDayText(const QLocale &locale)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/unheard.h"
+#include "platform/reading/unheard.h"
 
 Unheard::Unheard()
     : m_previous(QAccessible::installUpdateHandler([](QAccessibleEvent *) {}))

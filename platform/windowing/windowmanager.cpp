@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/windowmanager.h"
+#include "platform/windowing/windowmanager.h"
 
 namespace WindowManager {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/clock.h"
-#include "platform/systemclock.h"
+#include "platform/rules/clock.h"
+#include "platform/rules/systemclock.h"
 
 namespace {
 Clock *overridden = nullptr;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/keycode.h"
+#include "platform/typing/keycode.h"
 
 #include <QChar>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/systemclock.h"
+#include "platform/rules/systemclock.h"
 
 #include <QAbstractEventDispatcher>
 #include <QThread>

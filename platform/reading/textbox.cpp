@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/textbox.h"
+#include "platform/reading/textbox.h"
 
 #include <QAccessible>
 

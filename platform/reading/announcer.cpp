@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/announcer.h"
+#include "platform/reading/announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/application.h"
+#include "platform/rules/application.h"
 
-#include "platform/windowmanager.h"
+#include "platform/reading/announcer.h"
+#include "platform/reading/textbox.h"
+#include "platform/windowing/windowmanager.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -108,6 +110,10 @@ void prepareApplication()
     for (int size : {48, 64, 128, 256})
         builtIn.addFile(QStringLiteral(":/icons/%1/org.quorvel.Quorvel.png").arg(size));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorvel.Quorvel"), builtIn));
+
+    // What a screen reader hears from the platform's own controls.
+    Announcer::installAccessibility();
+    TextBox::installAccessibility();
 }
 
 QFont mingFont(double points, bool bold)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/serverpictures.h"
+#include "platform/windowing/serverpictures.h"
 
-#include "platform/x11connection.h"
+#include "platform/windowing/x11connection.h"
 
 #include <QImage>
 #include <QSysInfo>

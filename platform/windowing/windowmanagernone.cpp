@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A build without X11: there is no window manager to ask.
-#include "platform/windowmanager.h"
+#include "platform/windowing/windowmanager.h"
 
 namespace WindowManager {
 

@@ -34,7 +34,8 @@ void prepareToolkit(int argc, char *argv[]);
 // application exists: every text that Qt itself draws in Traditional
 // Chinese; the free faces that stand in for the Ming face, which is then
 // the font of every window, popup and dialog; the game's icon; and the
-// names by which a desktop matches the windows to the game's entry.
+// names by which a desktop matches the windows to the game's entry; and
+// how the announcer and the text boxes reach screen readers.
 void prepareApplication();
 
 // Window layouts are given in twips; 15 twips make one pixel at 96 dpi.

@@ -12,10 +12,6 @@ namespace Platform {
 // hours, minutes and seconds but neither date nor time zone.
 QString timeOfDayText(const QLocale &locale = QLocale());
 
-// A locale's long time format made fit for a clock: time-zone fields
-// removed, and day periods Qt cannot write turned into AM/PM.
-QString clockFormat(const QString &format);
-
 }
 
 #endif

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/optiongroup.h"
+#include "platform/typing/optiongroup.h"
 
 #include <QKeyEvent>
 #include <QRadioButton>

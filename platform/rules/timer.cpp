@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/timer.h"
+#include "platform/rules/timer.h"
 
 #include <QTimerEvent>
 

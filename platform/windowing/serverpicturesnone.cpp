@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A build without X11: nothing to keep pictures in.
-#include "platform/serverpictures.h"
+#include "platform/windowing/serverpictures.h"
 
 bool ServerPictures::available()
 {

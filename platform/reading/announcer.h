@@ -15,7 +15,7 @@ class Announcer : public QWidget
     Q_OBJECT
 
 public:
-    // Lets announcers reach screen readers. Once, at start.
+    // Lets announcers reach screen readers. Once, at start (Platform::prepareApplication).
     static void installAccessibility();
 
     explicit Announcer(QWidget *parent);

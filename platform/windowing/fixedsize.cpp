@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fixedsize.h"
+#include "platform/windowing/fixedsize.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/runtime.h"
+#include "platform/rules/runtime.h"
 
 #include <QCoreApplication>
 

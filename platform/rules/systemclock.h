@@ -2,7 +2,7 @@
 #ifndef QUORVEL_SYSTEMCLOCK_H
 #define QUORVEL_SYSTEMCLOCK_H
 
-#include "platform/clock.h"
+#include "platform/rules/clock.h"
 
 #include <QBasicTimer>
 #include <QObject>

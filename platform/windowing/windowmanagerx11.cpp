@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/windowmanager.h"
+#include "platform/windowing/windowmanager.h"
 
-#include "platform/x11connection.h"
+#include "platform/windowing/x11connection.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

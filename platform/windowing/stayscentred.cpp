@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/stayscentred.h"
+#include "platform/windowing/stayscentred.h"
 
-#include "platform/windowmanager.h"
+#include "platform/windowing/windowmanager.h"
 
 #include <QEvent>
 #include <QScreen>

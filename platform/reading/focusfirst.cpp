@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/focusfirst.h"
+#include "platform/reading/focusfirst.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

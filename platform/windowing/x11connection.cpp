@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11connection.h"
+#include "platform/windowing/x11connection.h"
 
 #include <QGuiApplication>
 
