@@ -3,7 +3,9 @@
 #
 # Cross-builds the game for Windows (x86-64) against the Qt that
 # tools/windowsqt.sh builds, puts quorvel.exe with everything it loads into
-# BUILD_DIR/deploy/, and packs that as BUILD_DIR/quorvel-VERSION-windows-x64.zip.
+# BUILD_DIR/deploy/, and packs that twice: as the installer
+# BUILD_DIR/quorvel-VERSION-setup.exe and as the portable
+# BUILD_DIR/quorvel-VERSION-windows-x64.zip. Prints the two paths.
 set -euo pipefail
 
 log() { echo "windows: $*" >&2; }
@@ -17,12 +19,17 @@ build=$(realpath -m "$1")
 qt=$(bash "$source_dir/tools/windowsqt.sh" | tail -n1)
 [ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ] || die "no Qt for Windows in '$qt'"
 
-# The executable's icon is made from the game's PNGs with icotool.
-if ! dpkg-query -W -f='${db:Status-Status}\n' icoutils 2>/dev/null | grep -qx installed; then
-    log "installing icoutils"
+# The executable's icon is made from the game's PNGs with icotool, and the
+# installer with makensis.
+missing=()
+for p in icoutils nsis; do
+    dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    log "installing ${missing[*]}"
     as_root apt-get -o DPkg::Lock::Timeout=600 update
     as_root env DEBIAN_FRONTEND=noninteractive \
-        apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends icoutils
+        apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi
 
 cmake -G Ninja -S "$source_dir" -B "$build" \
@@ -83,4 +90,36 @@ cp -a "$deploy" "$stage/$name"
 (cd "$stage" && cmake -E tar cf "$build/$name.zip" --format=zip "$name")
 rm -rf "$stage"
 log "deployed into $deploy ($(du -sh "$deploy" | cut -f1))"
+
+# The installer carries the same files. It is told each one by name, and the
+# uninstaller removes each by name, then a folder only once it is empty.
+nsis_quote() { printf '%s' "$1" | sed 's/\$/$$/g'; }
+case $deploy in *'"'*) die "the build folder's path has a double quote, which NSIS cannot take" ;; esac
+{
+    (cd "$deploy" && find . -type d | LC_ALL=C sort) | while read -r dir; do
+        rel=${dir#.}
+        echo "SetOutPath \"\$INSTDIR${rel//\//\\}\""
+        find "$deploy$rel" -mindepth 1 -maxdepth 1 -type f | LC_ALL=C sort | while read -r f; do
+            echo "File \"$(nsis_quote "$f")\""
+        done
+    done
+    echo 'SetOutPath "$INSTDIR"'
+} >"$build/installfiles.nsh"
+{
+    (cd "$deploy" && find . -type f | LC_ALL=C sort) | while read -r f; do
+        rel=${f#./}
+        echo "Delete \"\$INSTDIR\\${rel//\//\\}\""
+    done
+    # The deepest first.
+    (cd "$deploy" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | while read -r dir; do
+        rel=${dir#./}
+        echo "RMDir \"\$INSTDIR\\${rel//\//\\}\""
+    done
+} >"$build/uninstallfiles.nsh"
+setup=$build/quorvel-$version-setup.exe
+rm -f "$setup"
+makensis -V2 -WX -INPUTCHARSET UTF8 "$build/quorvel.nsi" >&2
+[ -f "$setup" ] || die "makensis made no $setup"
+log "installer $(du -h "$setup" | cut -f1), zip $(du -h "$build/$name.zip" | cut -f1)"
+echo "$setup"
 echo "$build/$name.zip"
