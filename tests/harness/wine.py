@@ -8,8 +8,8 @@
     prefix.end()                   # its server and every program in it
 
 Several processes may share one prefix at once (ctest runs tests in
-parallel): make() makes it under a lock, and in_use() ends the prefix's
-server only when nobody else is using it.
+parallel): make() makes it under a lock, and in_use() starts the prefix's
+server for the first user and ends it after the last.
 
 As a command, for the build's test runner (with tests/ on PYTHONPATH):
     python3 -m harness.wine run PREFIX [--path DIR]... -- PROGRAM ARGS...
@@ -28,7 +28,7 @@ from .process import Process, environment
 
 # Raised whenever what make() puts into a prefix changes, so that an old
 # prefix is made again rather than used as it is.
-RECIPE = "3"
+RECIPE = "4"
 
 ARPHIC = "/usr/share/fonts/truetype/arphic"
 # Wine's own Tahoma and Marlett (Debian's fonts-wine): its title bars and
@@ -64,6 +64,18 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def font_faces(path):
+    """The faces in a font file, in the order of their indices."""
+    try:
+        r = subprocess.run(["fc-scan", "--format", "%{index} %{family[0]}\n", path], capture_output=True,
+                           text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired):
+        return []
+    faces = sorted((int(i), family) for i, _, family in (line.partition(" ") for line in r.stdout.splitlines())
+                   if i.isdigit())
+    return [family for _, family in faces]
+
+
 def qt_variables(env):
     """env with each QT_* variable also given as WINEQT_*: Wine hands a
     Windows program a variable of the Linux environment only when it is
@@ -83,8 +95,14 @@ def qt_variables(env):
 class Prefix:
     """A Wine prefix at path, made once and shared."""
 
-    def __init__(self, path, display=None):
+    def __init__(self, path, display=None, desktop=None, joining=("winprobe.exe",)):
+        """With desktop ("NAME", "WIDTHxHEIGHT"), the programs named in
+        joining run in that desktop of Wine's own (explorer /desktop=NAME,...),
+        however they are started: a probe started from outside sees and
+        drives that desktop's windows."""
         self.path = os.path.abspath(path)
+        self.desktop = desktop
+        self.joining = joining
         # Every wine command of one user of the prefix runs with the same
         # display, or none: a server started without one leaves later
         # windows without a desktop.
@@ -110,7 +128,7 @@ class Prefix:
     def made(self):
         try:
             with open(os.path.join(self.path, "quorvel-recipe"), encoding="ascii") as f:
-                return f.read().strip() == RECIPE
+                return f.read().strip() == self._recipe()
         except OSError:
             return False
 
@@ -141,12 +159,17 @@ class Prefix:
             for name in ("tahoma.ttf", "tahomabd.ttf", "marlett.ttf"):
                 if os.path.exists(os.path.join(folder, name)) and not os.path.exists(os.path.join(fonts, name)):
                     shutil.copy(os.path.join(folder, name), fonts)
-        for name in os.listdir(ARPHIC) if os.path.isdir(ARPHIC) else ():
+        # Wine draws with the Chinese faces through fontconfig, but a program
+        # that reads the font files itself (Qt's FreeType engine) finds them
+        # only in the Fonts folder, named in the registry.
+        installed = []
+        for name in sorted(os.listdir(ARPHIC)) if os.path.isdir(ARPHIC) else ():
             if not os.path.exists(os.path.join(fonts, name)):
                 os.symlink(os.path.join(ARPHIC, name), os.path.join(fonts, name))
+            installed.append(name)
         with tempfile.NamedTemporaryFile("w", suffix=".reg", dir=self.path, delete=False,
                                          encoding="utf-8") as f:
-            f.write(REGISTRY)
+            f.write(self._registry(installed))
         try:
             self._wine(["regedit", "/S", windows_path(f.name)], env, timeout)
         finally:
@@ -154,7 +177,31 @@ class Prefix:
         # The registry is written out as the server ends.
         self.end()
         with open(os.path.join(self.path, "quorvel-recipe"), "w", encoding="ascii") as f:
-            f.write(RECIPE + "\n")
+            f.write(self._recipe() + "\n")
+
+    def _recipe(self):
+        return RECIPE + (f" {self.desktop[0]},{self.desktop[1]} {' '.join(self.joining)}" if self.desktop else "")
+
+    def _registry(self, fonts):
+        text = REGISTRY
+        entries = [f'"{" & ".join(faces)} (TrueType)"="{name}"' for name in fonts if (faces := font_faces(
+            os.path.join(ARPHIC, name)))]
+        if entries:
+            text += "\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\n"
+            text += "\n".join(entries) + "\n"
+        if not self.desktop:
+            return text
+        name, size = self.desktop
+        text += f"""
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
+"{name}"="{size}"
+"""
+        for program in self.joining:
+            text += f"""
+[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\{program}\\Explorer]
+"Desktop"="{name}"
+"""
+        return text
 
     @staticmethod
     def _wine(argv, env, timeout):
@@ -181,22 +228,48 @@ class Prefix:
 
     @contextlib.contextmanager
     def in_use(self):
-        """While inside, the prefix is in use; whoever leaves it last ends
-        its server, so that nothing is left running once every user is
-        done, and nobody's programs are ended under them."""
+        """While inside, the prefix is in use. The first user in starts its
+        server and Wine's own services, kept running until the last user
+        leaves and ends them, so that nothing is left running once every
+        user is done and nobody's programs are ended under them. They are
+        started with no output of the user's: one that a test's runner reads
+        would otherwise stay open until the last user had left."""
         os.makedirs(os.path.dirname(self.path), exist_ok=True)
-        with open(self._lock, "a") as lock:
-            # Shared while in use; a maker holds it alone.
-            fcntl.flock(lock, fcntl.LOCK_SH)
+        # The users hold .users shared; entering and leaving are one at a
+        # time, under .gate.
+        with open(self.path + ".gate", "a") as gate, open(self.path + ".users", "a") as users:
+            fcntl.flock(gate, fcntl.LOCK_EX)
+            try:
+                if self._alone(users):
+                    self._start_server()
+                fcntl.flock(users, fcntl.LOCK_SH)
+            finally:
+                fcntl.flock(gate, fcntl.LOCK_UN)
             try:
                 yield self
             finally:
-                try:
-                    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                except BlockingIOError:
-                    pass
-                else:
+                fcntl.flock(gate, fcntl.LOCK_EX)
+                fcntl.flock(users, fcntl.LOCK_UN)
+                if self._alone(users):
                     self.end()
+                fcntl.flock(users, fcntl.LOCK_UN)
+                fcntl.flock(gate, fcntl.LOCK_UN)
+
+    @staticmethod
+    def _alone(users):
+        try:
+            fcntl.flock(users, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+
+    def _start_server(self, timeout=60):
+        env = self.env()
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Persistent: it ends when the last user ends it, not as a program
+        # of one user ends while another's is about to start.
+        subprocess.run(["wineserver", "-p"], env=env, timeout=timeout, check=True, **quiet)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=timeout, check=True, **quiet)
 
 
 def main(argv):

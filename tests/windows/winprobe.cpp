@@ -8,13 +8,16 @@
 //
 //   winprobe windows                       every visible top-level window
 //   winprobe facts TITLE                   rects, styles, system menu, work area
+//   winprobe menu                          the popup menu open now and its items
 //   winprobe syscommand TITLE move|size|maximize|minimize|close
 //   winprobe drag TITLE DX DY              the caption dragged by DX, DY
 //   winprobe dblclick TITLE                a double click on the caption
 //   winprobe click TITLE X Y               a click at X, Y in the client area
 //   winprobe keys TITLE KEY...             a, enter, space, tab, escape, left,
-//                                          right, up, down, m, alt+space,
+//                                          right, up, down, home, end, m,
+//                                          alt+space, shift+end, ctrl+c,
 //                                          text:WORDS (typed as characters)
+//   winprobe clipboard                     the clipboard's text
 //   winprobe run STATUSFILE PROGRAM ARGS   runs it, writes its exit status
 // TITLE is the exact caption; a window is the first visible one with it.
 
@@ -132,16 +135,15 @@ void styleFacts(HWND w)
     fact("exstyle.dlgmodalframe", ex & WS_EX_DLGMODALFRAME ? "1" : "0");
 }
 
-void systemMenuFacts(HWND w)
+void menuFacts(const char *prefix, HMENU menu)
 {
-    // A window's own copy, as the caption's menu shows it.
-    HMENU menu = GetSystemMenu(w, FALSE);
+    const std::string p = prefix;
     if (!menu) {
-        fact("sysmenu.count", "0");
+        fact((p + ".count").c_str(), "unreadable");
         return;
     }
     const int n = GetMenuItemCount(menu);
-    fact("sysmenu.count", std::to_string(n));
+    fact((p + ".count").c_str(), n < 0 ? "unreadable" : std::to_string(n));
     for (int i = 0; i < n; ++i) {
         wchar_t text[256] = {};
         MENUITEMINFOW mi{};
@@ -154,7 +156,7 @@ void systemMenuFacts(HWND w)
         if (mi.fType & MFT_SEPARATOR)
             continue;
         const bool enabled = !(mi.fState & (MFS_DISABLED | MFS_GRAYED));
-        fact("sysmenu.item", hex(mi.wID) + "," + (enabled ? "enabled" : "disabled") + "," + utf8(text));
+        fact((p + ".item").c_str(), hex(mi.wID) + "," + (enabled ? "enabled" : "disabled") + "," + utf8(text));
     }
 }
 
@@ -191,7 +193,9 @@ void facts(HWND w)
     fact("zoomed", IsZoomed(w) ? "1" : "0");
     fact("enabled", IsWindowEnabled(w) ? "1" : "0");
     fact("foreground", GetForegroundWindow() == w ? "1" : "0");
-    systemMenuFacts(w);
+    // The window's own copy, as its caption's menu shows it; Windows lends
+    // it to other programs, Wine may not.
+    menuFacts("sysmenu", GetSystemMenu(w, FALSE));
     RECT work;
     if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
         fact("workarea", rect(work));
@@ -277,39 +281,77 @@ void bringForward(HWND w)
         SetForegroundWindow(w);
 }
 
+WORD virtualKey(const std::wstring &k)
+{
+    static const struct { const wchar_t *name; WORD vk; } names[] = {
+        {L"enter", VK_RETURN}, {L"space", VK_SPACE}, {L"tab", VK_TAB}, {L"escape", VK_ESCAPE},
+        {L"left", VK_LEFT}, {L"right", VK_RIGHT}, {L"up", VK_UP}, {L"down", VK_DOWN},
+        {L"home", VK_HOME}, {L"end", VK_END}, {L"backspace", VK_BACK},
+    };
+    for (const auto &n : names)
+        if (k == n.name)
+            return n.vk;
+    if (k.size() == 1 && iswalnum(k[0]))
+        return WORD(towupper(k[0]));
+    return 0;
+}
+
+// KEY is a name, with modifiers before it (ctrl+c, shift+end, alt+space),
+// or text:WORDS, typed as characters whatever the keyboard's layout.
 bool keys(const Target &t, int argc, wchar_t **argv)
 {
     bringForward(t.window);
     for (int i = 0; i < argc; ++i) {
-        const std::wstring k = argv[i];
+        std::wstring k = argv[i];
         std::vector<INPUT> in;
-        WORD vk = 0;
         if (k.rfind(L"text:", 0) == 0) {
             for (wchar_t ch : k.substr(5)) {
                 in.push_back(character(ch, false));
                 in.push_back(character(ch, true));
             }
-        } else if (k == L"alt+space") {
-            in = {key(VK_MENU, false), key(VK_SPACE, false), key(VK_SPACE, true), key(VK_MENU, true)};
-        } else {
-            if (k == L"enter") vk = VK_RETURN;
-            else if (k == L"space") vk = VK_SPACE;
-            else if (k == L"tab") vk = VK_TAB;
-            else if (k == L"escape") vk = VK_ESCAPE;
-            else if (k == L"left") vk = VK_LEFT;
-            else if (k == L"right") vk = VK_RIGHT;
-            else if (k == L"up") vk = VK_UP;
-            else if (k == L"down") vk = VK_DOWN;
-            else if (k.size() == 1 && iswalnum(k[0])) vk = WORD(towupper(k[0]));
-            else {
-                std::fprintf(stderr, "winprobe: no such key: %s\n", utf8(k).c_str());
+            t.send(in);
+            continue;
+        }
+        std::vector<WORD> modifiers;
+        for (size_t plus; (plus = k.find(L'+')) != std::wstring::npos && plus + 1 < k.size(); k = k.substr(plus + 1)) {
+            const std::wstring m = k.substr(0, plus);
+            modifiers.push_back(m == L"ctrl" ? VK_CONTROL : m == L"shift" ? VK_SHIFT : m == L"alt" ? VK_MENU : 0);
+            if (!modifiers.back()) {
+                std::fprintf(stderr, "winprobe: no such modifier: %s\n", utf8(m).c_str());
                 return false;
             }
-            in = {key(vk, false), key(vk, true)};
         }
+        const WORD vk = virtualKey(k);
+        if (!vk) {
+            std::fprintf(stderr, "winprobe: no such key: %s\n", utf8(k).c_str());
+            return false;
+        }
+        for (WORD m : modifiers)
+            in.push_back(key(m, false));
+        in.push_back(key(vk, false));
+        in.push_back(key(vk, true));
+        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+            in.push_back(key(*m, true));
         t.send(in);
     }
     return true;
+}
+
+// What a player would paste: the clipboard's text.
+int clipboard()
+{
+    std::wstring text;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (auto *p = static_cast<const wchar_t *>(GlobalLock(h))) {
+                text = p;
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+    }
+    fact("clipboard", utf8(text));
+    return 0;
 }
 
 // A point on the caption: its middle, left of where the boxes are. Qt
@@ -384,10 +426,36 @@ int run(const std::wstring &statusFile, int argc, wchar_t **argv)
     return 0;
 }
 
+BOOL CALLBACK findPopupMenu(HWND w, LPARAM p)
+{
+    if (IsWindowVisible(w) && classOf(w) == L"#32768") {
+        *reinterpret_cast<HWND *>(p) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The menu that is open now (the system menu that Alt+Space opens, say).
+int openMenu()
+{
+    HWND popup = nullptr;
+    EnumWindows(findPopupMenu, reinterpret_cast<LPARAM>(&popup));
+    if (!popup) {
+        fact("menu", "none");
+        return 1;
+    }
+    RECT r;
+    GetWindowRect(popup, &r);
+    fact("menu", hex(reinterpret_cast<ULONG_PTR>(popup)));
+    fact("menu.rect", rect(r));
+    menuFacts("menu", reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)));
+    return 0;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: winprobe windows | facts TITLE | syscommand TITLE COMMAND | drag TITLE DX DY |"
-                         " dblclick TITLE | click TITLE X Y | keys TITLE KEY... | run STATUSFILE PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: winprobe windows | facts TITLE | menu | syscommand TITLE COMMAND | drag TITLE DX DY |"
+                         " dblclick TITLE | click TITLE X Y | clipboard | keys TITLE KEY... | run STATUSFILE PROGRAM ARGS...\n");
     return 2;
 }
 
@@ -404,6 +472,10 @@ int main()
         EnumWindows(listWindow, 0);
         return 0;
     }
+    if (command == L"menu")
+        return openMenu();
+    if (command == L"clipboard")
+        return clipboard();
     if (command == L"run")
         return argc < 4 ? usage() : run(argv[2], argc - 3, argv + 3);
     if (argc < 3)
