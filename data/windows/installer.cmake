@@ -37,6 +37,7 @@ unset(metainfo)
 string(REPLACE "," "." QUORVEL_FILE_VERSION "${QUORVEL_RC_VERSION}")
 set(QUORVEL_SETUP ${CMAKE_BINARY_DIR}/quorvel-${QUORVEL_RELEASE_VERSION}-setup.exe)
 set(QUORVEL_DEPLOY ${CMAKE_BINARY_DIR}/deploy)
+set(QUORVEL_ZIP ${CMAKE_BINARY_DIR}/quorvel-${QUORVEL_RELEASE_VERSION}-windows-x64.zip)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/windows/quorvel.nsi.in ${CMAKE_BINARY_DIR}/quorvel.nsi @ONLY)
 
 # The installer's test, once include(CTest) has said whether there are tests.
@@ -46,7 +47,7 @@ function(quorvel_installer_test)
     endif()
     add_test(NAME installer
              COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/windows/installer.py
-                     --setup ${QUORVEL_SETUP} --deploy ${QUORVEL_DEPLOY}
+                     --setup ${QUORVEL_SETUP} --zip ${QUORVEL_ZIP}
                      --prefix ${CMAKE_BINARY_DIR}/tests/windows/installer/prefix
                      --name ${QUORVEL_DESKTOP_Name_zh_TW_} --version ${QUORVEL_RELEASE_VERSION}
                      --publisher ${QUORVEL_PUBLISHER})

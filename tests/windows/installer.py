@@ -6,7 +6,7 @@ and takes it away again: what the installer made, files, shortcut and
 registry, is checked against listings of the prefix taken before and after.
 Exits 77 (skipped) when the installer has not been made or Wine is missing.
 
-    installer.py --setup SETUP.exe --deploy DEPLOY_DIR --prefix PREFIX_DIR
+    installer.py --setup SETUP.exe --zip ZIP --prefix PREFIX_DIR
                  --name NAME --version VERSION --publisher PUBLISHER
 """
 import argparse
@@ -17,6 +17,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zipfile
 
 from harness.process import Process, run
 from harness.steps import Steps, check, say, wait_until
@@ -226,11 +227,12 @@ class Install:
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("setup", "deploy", "prefix", "name", "version", "publisher"):
+    for option in ("setup", "zip", "prefix", "name", "version", "publisher"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
-    if not os.path.isfile(args.setup):
-        skip_all(f"no {args.setup}: it is made by bash tools/windows.sh BUILD_DIR")
+    for made in (args.setup, args.zip):
+        if not os.path.isfile(made):
+            skip_all(f"no {made}: it is made by bash tools/windows.sh BUILD_DIR")
     for tool in ("wine", "wineserver", "winepath", "Xvfb", "xdotool"):
         if not shutil.which(tool):
             skip_all(f"no {tool} here")
@@ -262,12 +264,14 @@ def main():
             check(os.path.isdir(found["instdir_unix"]), f"nothing in {found['instdir']}")
 
         def every_file_installed():
-            deploy = args.deploy
+            # The zip's files, under its one top folder.
             want = {}
-            for top, _, files in os.walk(deploy):
-                for name in files:
-                    path = os.path.join(top, name)
-                    want[os.path.relpath(path, deploy)] = file_digest(path)
+            with zipfile.ZipFile(args.zip) as z:
+                for member in z.infolist():
+                    if not member.is_dir():
+                        rel = member.filename.split("/", 1)[1]
+                        want[rel.replace("/", os.sep)] = hashlib.sha256(z.read(member)).hexdigest()
+            check(want, f"{args.zip} holds no files")
             have = {}
             for top, _, files in os.walk(found["instdir_unix"]):
                 for name in files:
@@ -279,7 +283,7 @@ def main():
             extra = sorted(set(have) - set(want))
             changed = sorted(p for p in set(want) & set(have) if want[p] != have[p])
             check(not missing and not extra and not changed,
-                  f"missing {missing}, not in the zip's files {extra}, different {changed}")
+                  f"missing {missing}, not in the zip {extra}, different {changed}")
 
         def shortcut_to_game():
             lnk = install.unix_path(found["shortcut"])
