@@ -59,6 +59,13 @@ REGISTRY = rf"""REGEDIT4
 """
 
 
+def wineserver():
+    """Debian links wineserver into /usr/bin by its alternatives; where they
+    are not set up, it is in Wine's own folder."""
+    return shutil.which("wineserver") or next(
+        (p for p in ("/usr/lib/wine/wineserver", "/usr/lib/wine/wineserver64") if os.path.exists(p)), "wineserver")
+
+
 def windows_path(path):
     """A Linux path as Windows programs in Wine see it (Wine's Z: is /)."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -132,9 +139,12 @@ class Prefix:
         except OSError:
             return False
 
-    def make(self, timeout=300):
+    def make(self, timeout=300, template=None):
         """Makes the prefix unless it is made already. Safe to call from
-        several processes at once: one makes it, the others wait for it."""
+        several processes at once: one makes it, the others wait for it.
+        From a template (another Prefix, made first if need be) it is a
+        copy of that one with its own settings added: a fraction of a second
+        instead of Wine's whole first start."""
         if self.made():
             return
         os.makedirs(os.path.dirname(self.path), exist_ok=True)
@@ -143,16 +153,23 @@ class Prefix:
             if self.made():
                 return
             shutil.rmtree(self.path, ignore_errors=True)
+            if template is not None:
+                template.make(timeout)
             try:
-                self._make(timeout)
+                self._make(timeout, template)
             except BaseException:
                 self.end()
                 shutil.rmtree(self.path, ignore_errors=True)
                 raise
 
-    def _make(self, timeout):
+    def _make(self, timeout, template):
         env = self.env()
-        self._wine(["wineboot", "--init"], env, timeout)
+        if template is None:
+            self._wine(["wineboot", "--init"], env, timeout)
+        else:
+            # Its server writes the registry out whole under a new name, so
+            # a copy never holds half of it, even while the template is used.
+            shutil.copytree(template.path, self.path, symlinks=True)
         fonts = os.path.join(self.path, "drive_c", "windows", "Fonts")
         os.makedirs(fonts, exist_ok=True)
         for folder in WINE_FONTS:
@@ -221,9 +238,9 @@ class Prefix:
     def end(self, timeout=30):
         """Ends the prefix's server and every program in it."""
         env = self.env()
-        subprocess.run(["wineserver", "-k"], env=env, timeout=timeout,
+        subprocess.run([wineserver(), "-k"], env=env, timeout=timeout,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=env, timeout=timeout,
+        subprocess.run([wineserver(), "-w"], env=env, timeout=timeout,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     @contextlib.contextmanager
@@ -268,7 +285,7 @@ class Prefix:
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Persistent: it ends when the last user ends it, not as a program
         # of one user ends while another's is about to start.
-        subprocess.run(["wineserver", "-p"], env=env, timeout=timeout, check=True, **quiet)
+        subprocess.run([wineserver(), "-p"], env=env, timeout=timeout, check=True, **quiet)
         subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=timeout, check=True, **quiet)
 
 

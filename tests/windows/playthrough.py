@@ -182,7 +182,8 @@ def play(steps, build, shots):
     prefix = Prefix(os.path.join(build, "tests", "windows", "prefix-desktop"), display=os.environ["DISPLAY"],
                     desktop=DESKTOP)
     started = time.monotonic()
-    prefix.make()
+    # A copy of the prefix that the tests in the build use, with a desktop.
+    prefix.make(template=Prefix(os.path.join(build, "tests", "windows", "prefix")))
     say("INFO", f"prefix ready in {time.monotonic() - started:.1f} s")
     with prefix.in_use():
         game = Game(build, prefix, shots)
@@ -207,6 +208,17 @@ def scenario(game):
         wrong = {k: menu[k] for k, v in wanted.items() if menu[k] != v}
         check(not wrong, f"style {menu['style']}: {wrong}, wanted {wanted}")
 
+    def at_rest():
+        """Where the menu window rests once whatever an earlier step set off
+        is over (a window that puts itself back after a move): the same
+        place three readings running."""
+        seen = []
+
+        def same_thrice():
+            seen.append(game.facts(MENU)["rect"])
+            return len(seen) >= 3 and len(set(seen[-3:])) == 1 and seen[-1]
+        return wait_until(same_thrice, 10, "the menu window to come to rest")
+
     def unmoved(what, before):
         now = game.facts(MENU)
         check(now["rect"] == before, f"{what} moved the window from {before} to {now['rect']}")
@@ -223,7 +235,7 @@ def scenario(game):
         # holds shows in what its keys do. M on Move starts a move, which
         # closes the menu; on nothing (or a greyed Move) the menu stays.
         for key, name in (("m", "Move"), ("s", "Size")):
-            before = game.facts(MENU)["rect"]
+            before = at_rest()
             game.keys(MENU, "alt+space")
             wait_until(lambda: game.probe("menu")["status"] == 0, 5, "the system menu to open on Alt+Space")
             if key == "m":
@@ -239,19 +251,19 @@ def scenario(game):
             check(still_open, f"Alt+Space, {key.upper()} chose {name}: the system menu offers it")
 
     def caption_drag():
-        before = game.facts(MENU)["rect"]
+        before = at_rest()
         game.probe("drag", MENU, "90", "70")
         unmoved("a drag on the caption", before)
 
     def own_move():
         # What Move in the system menu would send: the window itself refuses it.
-        before = game.facts(MENU)["rect"]
+        before = at_rest()
         game.probe("syscommand", MENU, "move")
         game.keys(MENU, "right", "right", "down", "down", "enter")
         unmoved("SC_MOVE and arrows", before)
 
     def caption_double_click():
-        before = game.facts(MENU)["rect"]
+        before = at_rest()
         game.probe("dblclick", MENU)
         unmoved("a double click on the caption", before)
 
