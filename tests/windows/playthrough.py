@@ -335,7 +335,16 @@ def scenario(game):
             status = f.read().strip()
         check(status == "exit=0", f"the game ended with {status}")
 
-    return [
+    def kept_on_failure(number, fn):
+        def step():
+            try:
+                fn()
+            except Exception:
+                say("INFO", f"kept {game.keep(f'failed-{number:02d}-{fn.__name__}')}")
+                raise
+        return step
+
+    steps = [
         ("the menu window centred, frame and all, in the work area", centred),
         ("the menu window: a close box alone", close_box_alone),
         ("the menu window's system menu offers neither Move nor Size", system_menu),
@@ -348,6 +357,7 @@ def scenario(game):
         ("a 5-second countdown, a press counted during it", countdown),
         ("結束 ends the game with status 0", end),
     ]
+    return [(what, kept_on_failure(n, fn)) for n, (what, fn) in enumerate(steps, 1)]
 
 
 def main():
