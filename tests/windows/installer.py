@@ -20,7 +20,7 @@ import sys
 import zipfile
 
 from harness.process import Process, run
-from harness.steps import Steps, check, say, wait_until
+from harness.steps import Failure, Steps, check, say, wait_until
 from harness.wine import Prefix, windows_path
 
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\org.quorvel.Quorvel"
@@ -183,7 +183,7 @@ class Install:
             subprocess.run(["wineserver", "-w"], env=self.prefix.env(), timeout=timeout)
         except subprocess.TimeoutExpired:
             self.prefix.end()
-            raise AssertionError(f"{what} still running after {timeout} s")
+            raise Failure(f"{what} still running after {timeout} s")
         self.prefix.end()
 
     def listing(self, name):
@@ -241,7 +241,15 @@ def main():
     xvfb = Xvfb()
     install = Install(args, xvfb.display)
     prefix = install.prefix
-    found = {}
+
+    class Found(dict):
+        """What one step finds for the next ones; a later step that needs
+        what an earlier one failed to find fails by saying so."""
+
+        def __missing__(self, key):
+            raise Failure(f"an earlier step found no {key}")
+
+    found = Found()
     try:
         def fresh_prefix():
             prefix.end()
@@ -327,7 +335,7 @@ def main():
             try:
                 def menu_window():
                     if game.proc.poll() is not None:
-                        raise AssertionError(f"the game ended with status {game.proc.returncode}: "
+                        raise Failure(f"the game ended with status {game.proc.returncode}: "
                                              f"{game.proc.stderr.read().decode(errors='replace')[-300:]}")
                     r = run(["xdotool", "search", "--name", f"^{MENU_TITLE}$"], capture_output=True, text=True,
                             env=dict(os.environ, DISPLAY=xvfb.display))
@@ -364,7 +372,9 @@ def main():
             final = install.listing("restarted")
             paths, registry = final.new_since(install.listings["before"])
             # What the game itself made as it ran (Qt's and Wine's own) is not the installer's.
-            game_paths, game_registry = install.listings["played"].new_since(install.listings["installed"])
+            played = install.listings.get("played")
+            check(played, "the game did not run to its end")
+            game_paths, game_registry = played.new_since(install.listings["installed"])
             paths -= game_paths
             registry -= game_registry
             check(not paths and not registry, "new since the fresh prefix: " + final.describe(paths, registry))
