@@ -2,12 +2,15 @@
 #include "app/game.h"
 
 #include "app/form2.h"
+#include "challenge/framepictures.h"
 #include "challenge/frameview.h"
 #include "platform/rules/application.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QMessageBox>
 
 namespace {
 
@@ -31,11 +34,33 @@ void prepareApplication()
     FrameView::installAccessibility();
 }
 
+std::unique_ptr<QMessageBox> undecodableFramesMessage(const QStringList &paths)
+{
+    const QStringList failed = FramePictures::undecodable(paths);
+    if (failed.isEmpty())
+        return nullptr;
+    for (const QString &picture : failed)
+        qCritical("quorvel: cannot decode the picture %s", qUtf8Printable(picture));
+    auto message = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Quorvel"),
+                                                 QStringLiteral("遊戲的圖片無法顯示，遊戲無法開始。"),
+                                                 QMessageBox::Ok);
+    message->setInformativeText(QStringLiteral("有 %1 張圖片無法解碼：圖片的解碼程式可能不見了。請重新安裝 Quorvel。")
+                                    .arg(failed.size()));
+    message->setDetailedText(failed.join(u'\n'));
+    message->button(QMessageBox::Ok)->setText(QStringLiteral("確定"));
+    return message;
+}
+
 int run(int &argc, char *argv[])
 {
     Platform::prepareToolkit(argc, argv);
     QApplication app(argc, argv);
     prepareApplication();
+    // Without its pictures the game would be a blank area that nothing explains.
+    if (const auto message = undecodableFramesMessage(FramePictures::paths())) {
+        message->exec();
+        return 1;
+    }
     Form2 menu;
     menu.show();
     return app.exec();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "challenge/form1.h"
 
+#include "challenge/framepictures.h"
 #include "challenge/frameslot.h"
 #include "challenge/frameview.h"
 #include "platform/reading/announcer.h"
@@ -78,15 +79,6 @@ QRadioButton *makeOption(QWidget *parent, const char *name, const QString &text,
     return option;
 }
 
-// Frame picture n, drawn at twice the size for screens that scale up; its
-// logical size stays 160 x 120 either way.
-QPixmap framePicture(int n)
-{
-    const bool sharp = qApp->devicePixelRatio() > 1.0;
-    QPixmap picture(QStringLiteral(":/assets/frames/frame%1%2.jpg").arg(n).arg(sharp ? "@2x" : ""));
-    picture.setDevicePixelRatio(sharp ? 2.0 : 1.0);
-    return picture;
-}
 
 void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
@@ -147,7 +139,7 @@ Form1::Form1(QWidget *parent)
     place(m_frameView, 1920, 6120, 2400, 1800);
     static const char *const slotNames[] = {"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10"};
     for (int n = 0; n < FrameCount; ++n) {
-        m_slots[n] = named(new FrameSlot(framePicture(n + 1), this), slotNames[n]);
+        m_slots[n] = named(new FrameSlot(FramePictures::picture(n + 1), this), slotNames[n]);
         m_frameView->addSlot(m_slots[n]);
     }
     // The marker shows nothing: only its visibility counts.
