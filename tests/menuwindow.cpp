@@ -14,8 +14,40 @@
 #include <QScreen>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 using TestHelpers::tick;
 using TestHelpers::whenNameDialogOpens;
+
+namespace {
+
+// The clock's text at h:m:s, which the locale set in init() writes as
+// shown; on Windows the user's format is the regional settings' instead,
+// which a program cannot set, and Windows writes it.
+QString clockAt(int h, int m, int s, const QString &taiwanese)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(taiwanese);
+    SYSTEMTIME time;
+    GetLocalTime(&time);
+    time.wHour = WORD(h);
+    time.wMinute = WORD(m);
+    time.wSecond = WORD(s);
+    time.wMilliseconds = 0;
+    wchar_t text[128];
+    const int length = GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, nullptr, text, 128);
+    return length > 1 ? QString::fromWCharArray(text, length - 1) : QString();
+#else
+    Q_UNUSED(h);
+    Q_UNUSED(m);
+    Q_UNUSED(s);
+    return taiwanese;
+#endif
+}
+
+}
 
 class MenuWindow : public QObject
 {
@@ -36,7 +68,8 @@ private slots:
 void MenuWindow::init()
 {
     // Neither the C locale nor the test's own: the clock must follow the
-    // user's locale, whatever the system's is.
+    // user's locale, whatever the system's is (on Windows, the user's
+    // regional settings).
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
 }
 
@@ -101,12 +134,12 @@ void MenuWindow::clockIsEmptyUntilTheFirstTickAndTicksWhileHidden()
     QVERIFY(menu.Text1->text().isEmpty());
 
     tick(menu.Timer1);
-    QCOMPARE(menu.Text1->text(), QStringLiteral("下午1:05:09"));
+    QCOMPARE(menu.Text1->text(), clockAt(13, 5, 9, QStringLiteral("下午1:05:09")));
 
     menu.hide();
     clock.advance(1000);
     tick(menu.Timer1);
-    QCOMPARE(menu.Text1->text(), QStringLiteral("下午1:05:10"));
+    QCOMPARE(menu.Text1->text(), clockAt(13, 5, 10, QStringLiteral("下午1:05:10")));
 }
 
 void MenuWindow::clockRevealedAfterSomeTicksShowsTheTimeAtOnce()
@@ -120,7 +153,7 @@ void MenuWindow::clockRevealedAfterSomeTicksShowsTheTimeAtOnce()
         clock.advance(1000);
     }
     menu.T->trigger();
-    QCOMPARE(menu.Text1->text(), QStringLiteral("下午1:05:11"));
+    QCOMPARE(menu.Text1->text(), clockAt(13, 5, 11, QStringLiteral("下午1:05:11")));
     menu.T->trigger(); // again: it stays
     QVERIFY(!menu.Text1->isHidden());
 }

@@ -11,8 +11,13 @@
 #include <QTime>
 #include <QtTest>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace {
 
@@ -50,7 +55,9 @@ private slots:
     void glibLoopOnlyForTheGtkTheme_data();
     void glibLoopOnlyForTheGtkTheme();
     void systemTimeOfDayIsLocalWithMilliseconds();
-    void systemTickCountCountsMillisecondsOfTheMonotonicClock();
+    void systemTickCountIsTheSystemsMillisecondCounter();
+    void userTimeOfDayTextIsTheCurrentClocksTime_data();
+    void userTimeOfDayTextIsTheCurrentClocksTime();
 };
 
 void PlatformLayer::initTestCase()
@@ -90,10 +97,11 @@ void PlatformLayer::mingFontResolvesToAFreeFaceWithEveryGlyph()
     const QFont font = Platform::mingFont(18);
     QCOMPARE(font.pixelSize(), 24);
     QCOMPARE(Platform::mingFont(15.75).pixelSize(), 21);
+    // The Ming face where it is (Windows), else one of its stand-ins.
     const QFontInfo info(font);
-    QVERIFY2(info.family().startsWith(QLatin1String("AR PL UMing"))
-                 || info.family().startsWith(QLatin1String("Noto")),
-             qPrintable(info.family()));
+    const QStringList faces = QStringList(font.family()) + QFont::substitutes(font.family());
+    QVERIFY2(std::any_of(faces.cbegin(), faces.cend(), [&](const QString &face) { return info.family().startsWith(face, Qt::CaseInsensitive); }),
+             qPrintable(info.family() + QStringLiteral(" not in ") + faces.join(u',')));
     const QString captions = QStringLiteral("屍體要復活嚕^^~時間：挑戰選擇秒鐘開始你已經次了下面ㄉ等來喲↓"
                                             "請在鍵盤上按一定到才能再壹讓結束今日著選單現輸入姓名");
     const QFontMetrics metrics(font);
@@ -254,19 +262,58 @@ void PlatformLayer::systemTimeOfDayIsLocalWithMilliseconds()
     QFAIL("no two readings within one second, off a whole second, in three seconds");
 }
 
-void PlatformLayer::systemTickCountCountsMillisecondsOfTheMonotonicClock()
+void PlatformLayer::systemTickCountIsTheSystemsMillisecondCounter()
 {
-    // Qt's elapsed timer reads the same monotonic clock: the counter is its
-    // milliseconds, cut to 32 bits.
+    // The counter falls between two readings of the system's own: on
+    // Windows GetTickCount itself; elsewhere the monotonic clock that Qt's
+    // elapsed timer reads, in milliseconds cut to 32 bits. Any other
+    // counter, or another unit, falls outside.
     SystemClock clock;
+#ifdef Q_OS_WIN
+    const quint32 before = GetTickCount();
+    const quint32 ticks = clock.tickCount();
+    const quint32 after = GetTickCount();
+#else
     QElapsedTimer reading;
     reading.start();
-    const qint64 before = reading.msecsSinceReference();
+    const quint32 before = quint32(reading.msecsSinceReference());
     const quint32 ticks = clock.tickCount();
     reading.start();
-    const qint64 after = reading.msecsSinceReference();
-    QVERIFY2(quint32(ticks - quint32(before)) <= quint32(after - before),
-             qPrintable(QStringLiteral("%1 against %2 ... %3").arg(ticks).arg(quint32(before)).arg(quint32(after))));
+    const quint32 after = quint32(reading.msecsSinceReference());
+#endif
+    // Differences of 32-bit counts, so a wrap in between changes nothing.
+    QVERIFY2(quint32(ticks - before) <= quint32(after - before),
+             qPrintable(QStringLiteral("%1 against %2 ... %3").arg(ticks).arg(before).arg(after)));
+}
+
+void PlatformLayer::userTimeOfDayTextIsTheCurrentClocksTime_data()
+{
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<int>("second");
+    QTest::newRow("afternoon") << 13 << 5 << 9;
+    QTest::newRow("midnight") << 0 << 0 << 0;
+    QTest::newRow("last second") << 23 << 59 << 59;
+}
+
+void PlatformLayer::userTimeOfDayTextIsTheCurrentClocksTime()
+{
+    // Whatever format the player set, it is the time the waits see, with
+    // its minutes and seconds, and no date.
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    QFETCH(int, second);
+    FakeClock clock;
+    clock.setTimeOfDay(hour, minute, second, 999);
+    const QString text = Platform::timeOfDayText();
+    const QString hours12 = QString::number(hour % 12 == 0 ? 12 : hour % 12);
+    const QRegularExpression time(QStringLiteral("(0?%1|0?%2|%3)\\D%4\\D%5(\\D|$)")
+                                      .arg(hour)
+                                      .arg(hours12, QString::number(hour).rightJustified(2, u'0'))
+                                      .arg(minute, 2, 10, QChar(u'0'))
+                                      .arg(second, 2, 10, QChar(u'0')));
+    QVERIFY2(time.match(text).hasMatch(), qPrintable(text + QStringLiteral(" ~ ") + time.pattern()));
+    QVERIFY2(!text.contains(QString::number(QDate::currentDate().year())), qPrintable(text));
 }
 
 QTEST_MAIN(PlatformLayer)

@@ -86,18 +86,24 @@ void Typing::theAKeyCountsWhateverTheLayout_data()
 {
     QTest::addColumn<int>("key");       // what Qt makes of the key in the layout
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("scanCode");  // where the key is: 38 is A on a US keyboard, 24 is Q
+    // Where the key is, as X11 and Wayland say it: 38 is A on a US
+    // keyboard, 24 is Q (Windows' scan codes differ, and go unread there).
+    QTest::addColumn<int>("scanCode");
+    // What Windows makes of the key in the layout: the letter a Latin
+    // layout types, else the US letter in its place (unread elsewhere).
+    QTest::addColumn<int>("virtualKey");
     QTest::addColumn<bool>("counts");
-    QTest::newRow("us: a") << int(Qt::Key_A) << "a" << 38 << true;
-    QTest::newRow("de: a") << int(Qt::Key_A) << "a" << 38 << true;
-    QTest::newRow("fr: the key labelled A") << int(Qt::Key_A) << "a" << 24 << true;
-    QTest::newRow("fr: q where a US A is") << int(Qt::Key_Q) << "q" << 38 << false;
-    QTest::newRow("ru: ф where a US A is") << 0x0424 << "ф" << 38 << true;
-    QTest::newRow("ru: Ф with Shift") << 0x0424 << "Ф" << 38 << true;
-    QTest::newRow("ru: й where a US Q is") << 0x0419 << "й" << 24 << false;
-    QTest::newRow("el: α where a US A is") << 0x0391 << "α" << 38 << true;
-    QTest::newRow("uk: ф where a US A is") << 0x0424 << "ф" << 38 << true;
-    QTest::newRow("a letter with no place") << 0x0424 << "ф" << 0 << false;
+    QTest::newRow("us: a") << int(Qt::Key_A) << "a" << 38 << 0x41 << true;
+    QTest::newRow("de: a") << int(Qt::Key_A) << "a" << 38 << 0x41 << true;
+    QTest::newRow("fr: the key labelled A") << int(Qt::Key_A) << "a" << 24 << 0x41 << true;
+    QTest::newRow("fr: q where a US A is") << int(Qt::Key_Q) << "q" << 38 << 0x51 << false;
+    QTest::newRow("ru: ф where a US A is") << 0x0424 << "ф" << 38 << 0x41 << true;
+    QTest::newRow("ru: Ф with Shift") << 0x0424 << "Ф" << 38 << 0x41 << true;
+    QTest::newRow("ru: й where a US Q is") << 0x0419 << "й" << 24 << 0x51 << false;
+    QTest::newRow("el: α where a US A is") << 0x0391 << "α" << 38 << 0x41 << true;
+    QTest::newRow("uk: ф where a US A is") << 0x0424 << "ф" << 38 << 0x41 << true;
+    QTest::newRow("a letter with no place") << 0x0424 << "ф" << 0 << 0 << false;
+    QTest::newRow("a made-up A, no place") << int(Qt::Key_A) << "a" << 0 << 0 << true;
 }
 
 void Typing::theAKeyCountsWhateverTheLayout()
@@ -105,9 +111,10 @@ void Typing::theAKeyCountsWhateverTheLayout()
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(int, scanCode);
+    QFETCH(int, virtualKey);
     QFETCH(bool, counts);
     m_game->form.Command1->setFocus();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), 0, 0, text);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), quint32(virtualKey), 0, text);
     QCoreApplication::sendEvent(m_game->form.windowHandle(), &press);
     QCOMPARE(m_game->form.reviveCount(), qint16(counts ? 1 : 0));
 }

@@ -94,11 +94,20 @@ void prepareApplication()
     else
         delete translator;
 
-    // The Ming face the layout was drawn for is not free; these are.
-    const QStringList free = {QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Serif CJK TC"),
-                              QStringLiteral("Noto Sans CJK TC")};
-    QFont::insertSubstitutions(MingFace, free);
-    QFont::insertSubstitutions(QStringLiteral("PMingLiU"), free);
+    // The Ming face the layout was drawn for is not free: Windows has it
+    // (and MingLiU) only with its Traditional Chinese fonts, a Windows in
+    // another language may not, and every Windows 10 and 11 has JhengHei.
+    // After them the free faces, so that no character is ever a box.
+    QStringList standIns;
+#ifdef Q_OS_WIN
+    standIns << QStringLiteral("PMingLiU") << QStringLiteral("細明體") << QStringLiteral("MingLiU")
+             << QStringLiteral("微軟正黑體") << QStringLiteral("Microsoft JhengHei");
+#endif
+    standIns << QStringLiteral("AR PL UMing TW") << QStringLiteral("Noto Serif CJK TC")
+             << QStringLiteral("Noto Sans CJK TC");
+    QFont::insertSubstitutions(MingFace, standIns);
+    standIns.removeAll(QStringLiteral("PMingLiU"));
+    QFont::insertSubstitutions(QStringLiteral("PMingLiU"), standIns);
 
     // Qt passes no widget's font on to the popups and dialogs it opens.
     QApplication::setFont(mingFont(DialogFontPoints));

@@ -5,19 +5,9 @@
 #include <QThread>
 #include <QTime>
 
-#include <ctime>
-
 double SystemClock::secondsSinceMidnight() const
 {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-}
-
-quint32 SystemClock::tickCount() const
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const quint64 ms = quint64(now.tv_sec) * 1000 + quint64(now.tv_nsec) / 1000000;
-    return quint32(ms); // keeps the low 32 bits, so it wraps like a 32-bit counter
 }
 
 void SystemClock::sleepAndDispatch(int timeoutMs)

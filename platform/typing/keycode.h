@@ -10,7 +10,9 @@ namespace Platform {
 // Latin letter in every layout. Under a layout whose letters are not Latin
 // (Russian, Greek …) that is the letter a US keyboard has in its place, so
 // the key that types ф counts as A; under a Latin layout it is the letter
-// the key types, so on a French keyboard the key labelled A is A.
+// the key types, so on a French keyboard the key labelled A is A. Windows
+// says so itself with the virtual-key code (keycodewin32.cpp); on X11 and
+// Wayland the key's place is read from its XKB key code (keycodexkb.cpp).
 int keyCode(const QKeyEvent &event);
 
 }

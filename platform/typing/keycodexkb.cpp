@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// X11 and Wayland: a key's place is its XKB key code.
 #include "platform/typing/keycode.h"
 
 #include <QChar>
