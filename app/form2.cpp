@@ -9,6 +9,7 @@
 #include "platform/rules/timer.h"
 #include "platform/windowing/fixedsize.h"
 #include "platform/windowing/stayscentred.h"
+#include "platform/windowing/windowmanager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -118,6 +119,13 @@ void Form2::Timer1_Timer()
     if (!Text1->isVisible())
         unheard.emplace();
     Text1->setText(Platform::timeOfDayText());
+}
+
+bool Form2::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // The window stays where it was put: moves the desk offers are refused.
+    return WindowManager::refusesNativeEvent(eventType, message, result)
+        || QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void Form2::closeEvent(QCloseEvent *event)

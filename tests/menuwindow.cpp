@@ -5,6 +5,7 @@
 #include "platform/rules/timer.h"
 #include "testhelpers.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
+#include <dwmapi.h>
 #endif
 
 using TestHelpers::tick;
@@ -47,6 +49,33 @@ QString clockAt(int h, int m, int s, const QString &taiwanese)
 #endif
 }
 
+#ifdef Q_OS_WIN
+// Notes whether Windows began to move or size the window.
+class MoveWatch : public QAbstractNativeEventFilter
+{
+public:
+    explicit MoveWatch(HWND hwnd)
+        : m_hwnd(hwnd)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~MoveWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg && msg->hwnd == m_hwnd && msg->message == WM_ENTERSIZEMOVE)
+            moved = true;
+        return false;
+    }
+
+    bool moved = false;
+
+private:
+    HWND m_hwnd;
+};
+#endif
+
 }
 
 class MenuWindow : public QObject
@@ -58,6 +87,7 @@ private slots:
     void onlyTheMenuWindowExistsAtStart();
     void menuHoldsStartClockAndEndInOrder();
     void windowIsFixedCentredAndHasACloseBoxOnly();
+    void windowsFrameIsCentredAndCloseOnlyAndRefusesMoves();
     void clockIsEmptyUntilTheFirstTickAndTicksWhileHidden();
     void clockRevealedAfterSomeTicksShowsTheTimeAtOnce();
     void nameDialogGivesTheNameToTheChallengeWindow_data();
@@ -118,6 +148,62 @@ void MenuWindow::windowIsFixedCentredAndHasACloseBoxOnly()
     QCOMPARE(menu.Text1->geometry(), QRect(232, 168, 81, 25));
     QVERIFY(menu.Text1->isHidden());
     QVERIFY(menu.Text1->text().isEmpty());
+}
+
+void MenuWindow::windowsFrameIsCentredAndCloseOnlyAndRefusesMoves()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Windows' own window rules");
+#else
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        QSKIP("needs Qt's Windows platform, on a desktop");
+    Form2 menu;
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    HWND hwnd = reinterpret_cast<HWND>(menu.windowHandle()->winId());
+
+    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    QVERIFY((style & WS_CAPTION) == WS_CAPTION);
+    QVERIFY(style & WS_SYSMENU);
+    QCOMPARE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), LONG_PTR(0));
+    HMENU system = GetSystemMenu(hwnd, FALSE);
+    QVERIFY(system);
+    for (UINT command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+        QVERIFY2(GetMenuState(system, command, MF_BYCOMMAND) == UINT(-1), qPrintable(QString::number(command, 16)));
+    QVERIFY(GetMenuState(system, SC_CLOSE, MF_BYCOMMAND) != UINT(-1));
+
+    // The frame as drawn, centred in the work area of its monitor.
+    RECT frame{};
+    if (FAILED(DwmGetWindowAttribute(hwnd, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof(frame))) || IsRectEmpty(&frame))
+        GetWindowRect(hwnd, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    QVERIFY(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT &work = monitor.rcWork;
+    const long dx = (frame.left - work.left) - (work.right - frame.right);
+    const long dy = (frame.top - work.top) - (work.bottom - frame.bottom);
+    QVERIFY2(qAbs(dx) <= 1 && qAbs(dy) <= 1, qPrintable(QStringLiteral("off by %1,%2 half-pixels").arg(dx).arg(dy)));
+
+    // Each way Windows offers of moving it, as it comes to the window: a
+    // caption drag and the keyboard's Move as SC_MOVE, a double click on
+    // the caption. An Escape waits in the queue to end a move that starts.
+    MoveWatch watch(hwnd);
+    const LPARAM onCaption = MAKELPARAM((frame.left + frame.right) / 2, frame.top + 8);
+    for (WPARAM command : {WPARAM(SC_MOVE | HTCAPTION), WPARAM(SC_MOVE), WPARAM(SC_SIZE), WPARAM(SC_MAXIMIZE)}) {
+        PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        SendMessageW(hwnd, WM_SYSCOMMAND, command, onCaption);
+        QVERIFY2(!watch.moved, qPrintable(QString::number(command, 16)));
+    }
+    SendMessageW(hwnd, WM_NCLBUTTONDBLCLK, HTCAPTION, onCaption);
+    QCoreApplication::processEvents();
+    RECT after{};
+    if (FAILED(DwmGetWindowAttribute(hwnd, DWMWA_EXTENDED_FRAME_BOUNDS, &after, sizeof(after))) || IsRectEmpty(&after))
+        GetWindowRect(hwnd, &after);
+    QVERIFY(!watch.moved);
+    QVERIFY(!IsZoomed(hwnd));
+    QCOMPARE(QRect(after.left, after.top, after.right - after.left, after.bottom - after.top),
+             QRect(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top));
+#endif
 }
 
 void MenuWindow::clockIsEmptyUntilTheFirstTickAndTicksWhileHidden()

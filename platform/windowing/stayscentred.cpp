@@ -44,10 +44,16 @@ bool StaysCentred::eventFilter(QObject *watched, QEvent *event)
         if (QWindow *handle = m_window->windowHandle()) {
             WindowManager::allowCloseOnly(handle);
             m_frame = WindowManager::frameExtents(handle);
-            if (!m_frame.isNull())
-                m_window->move(centredClientPosition());
-            else if (WindowManager::placesWindows())
+            if (!m_frame.isNull()) {
+                // The client area's place: once the toolkit knows the frame,
+                // move() would take the point for the frame's.
+                m_window->setGeometry(QRect(centredClientPosition(), m_window->size()));
+                // Windows' compositor tells the frame it draws only once the
+                // window is up; the frame given before may differ by its margins.
+                QTimer::singleShot(0, this, &StaysCentred::lookForFrame);
+            } else if (WindowManager::placesWindows()) {
                 m_frameLook.start();
+            }
         }
     } else if (event->type() == QEvent::Move && m_shown && m_window->isVisible()
                && m_window->geometry().topLeft() != centredClientPosition()) {
@@ -62,6 +68,8 @@ void StaysCentred::lookForFrame()
     const QMargins frame = handle ? WindowManager::knownFrameExtents(handle) : QMargins();
     if (!frame.isNull()) {
         m_frameLook.stop();
+        if (frame == m_frame)
+            return;
         m_frame = frame;
         moveBack();
     } else if (++m_looks >= FrameLooks) {

@@ -11,11 +11,12 @@ class QWidget;
 
 // Keeps a window centred, frame and all, in the part of its screen that
 // panels leave free, and lets the player close it but not move or resize
-// it, as far as the window manager lets a program ask (X11; elsewhere only
-// the first placement is the program's). Before the window is first shown
+// it, as far as the window manager lets a program ask (X11 and Windows;
+// elsewhere only the first placement is the program's). Before the window is first shown
 // it asks the window manager for close alone and for the size of its
-// frame; a window manager that tells the frame only once the window is up
-// gets the window centred again as soon as it does. One that moves the
+// frame; a window manager that tells the frame only once the window is up,
+// or tells another one then (Windows' compositor), gets the window centred
+// again as soon as it does. One that moves the
 // window all the same sees it go back when the move is over.
 class StaysCentred : public QObject
 {

@@ -2,6 +2,7 @@
 #ifndef QUORVEL_WINDOWMANAGER_H
 #define QUORVEL_WINDOWMANAGER_H
 
+#include <QByteArray>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -9,9 +10,10 @@
 
 class QWindow;
 
-// What Qt cannot ask of a window manager for a window of its own. Only an
-// X11 window manager can be asked; elsewhere (Wayland, offscreen, a build
-// without X11) the requests do nothing.
+// What Qt cannot ask of a window manager for a window of its own: an X11
+// window manager's hints (windowmanagerx11.cpp), or Windows' own styles,
+// system menu and window messages (windowmanagerwin32.cpp). Elsewhere
+// (Wayland, offscreen, a build without either) the requests do nothing.
 namespace WindowManager {
 
 // Whether an X server answers on DISPLAY (GNOME starts Xwayland when one is asked for).
@@ -21,13 +23,19 @@ bool xServerReachable();
 // before the window is shown; the ones that answer do so within a few ms.
 constexpr int FrameExtentsWaitMs = 15;
 
-// Whether the program places its own windows: on X11, not on Wayland.
+// Whether the program places its own windows: on X11 and Windows, not on Wayland.
 bool placesWindows();
 
-// Lets the user close the window but not move or resize it. Call it
-// once the native window exists and before it is shown: Qt writes these
-// hints only when the window's flags change.
+// Lets the user close the window but not move, resize, minimise or
+// maximise it. Call it once the native window exists and before it is
+// shown: Qt writes these hints only when the window's flags change.
 void allowCloseOnly(QWindow *window);
+
+// Whether a message to a window allowed to close alone would move, size
+// or maximise it, and is refused; for that window's nativeEvent(). Only
+// Windows sends such messages, and sends them to the window itself, past
+// every application-wide filter.
+bool refusesNativeEvent(const QByteArray &eventType, void *message, qintptr *result);
 
 // The frame the window manager will put around the window, in device
 // pixels, asked for before the window is shown; empty when none answers.

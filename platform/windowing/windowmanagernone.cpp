@@ -28,4 +28,9 @@ QMargins knownFrameExtents(QWindow *)
     return {};
 }
 
+bool refusesNativeEvent(const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
+
 }

@@ -160,4 +160,9 @@ QMargins frameExtents(QWindow *window)
     }
 }
 
+bool refusesNativeEvent(const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
+
 }
