@@ -49,7 +49,8 @@ function(quorvel_installer_test)
              COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/windows/installer.py
                      --setup ${QUORVEL_SETUP} --zip ${QUORVEL_ZIP}
                      --prefix ${CMAKE_BINARY_DIR}/tests/windows/installer/prefix
-                     --name ${QUORVEL_DESKTOP_Name_zh_TW_} --version ${QUORVEL_RELEASE_VERSION}
+                     --name ${QUORVEL_DESKTOP_Name_zh_TW_} --english-name ${QUORVEL_DESKTOP_Name}
+                     --version ${QUORVEL_RELEASE_VERSION}
                      --publisher ${QUORVEL_PUBLISHER})
     set_tests_properties(installer PROPERTIES
         LABELS wine

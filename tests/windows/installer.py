@@ -7,7 +7,7 @@ registry, is checked against listings of the prefix taken before and after.
 Exits 77 (skipped) when the installer has not been made or Wine is missing.
 
     installer.py --setup SETUP.exe --zip ZIP --prefix PREFIX_DIR
-                 --name NAME --version VERSION --publisher PUBLISHER
+                 --name NAME --english-name NAME --version VERSION --publisher PUBLISHER
 """
 import argparse
 import hashlib
@@ -35,17 +35,32 @@ def skip_all(why):
 
 class Xvfb(Process):
     """An X server of the test's own: every wine command gets its display,
-    so that the prefix's server always has a desktop."""
+    so that the prefix's server always has a desktop. It is not reset when
+    its last client goes, as it is between one wine command and the next."""
 
     def __init__(self):
         r, w = os.pipe()
-        super().__init__(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        super().__init__(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                          "-noreset"],
                          pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
             number = f.readline().strip()
         check(number, "Xvfb named no display")
         self.display = ":" + number
+
+
+def shown_windows(display):
+    """The names of the windows shown on display. Matched by the caller:
+    xdotool's own patterns can miss names outside ASCII."""
+    env = dict(os.environ, DISPLAY=display)
+    r = run(["xdotool", "search", "--onlyvisible", "--name", "."], capture_output=True, text=True, env=env)
+    names = []
+    for window in r.stdout.split():
+        r = run(["xdotool", "getwindowname", window], capture_output=True, text=True, env=env)
+        if r.returncode == 0:
+            names.append(r.stdout.strip())
+    return names
 
 
 # Wine's registry files: [key] lines, then "name"=value lines, a long value
@@ -172,8 +187,12 @@ class Install:
         self.env = {"LC_ALL": "C.UTF-8"}
 
     def wine(self, argv, timeout=120):
-        return self.prefix.run(argv, env=self.prefix.env(**self.env), timeout=timeout,
-                               capture_output=True, text=True)
+        try:
+            return self.prefix.run(argv, env=self.prefix.env(**self.env), timeout=timeout,
+                                   capture_output=True, text=True)
+        except subprocess.TimeoutExpired as e:
+            err = e.stderr.decode(errors="replace") if isinstance(e.stderr, bytes) else (e.stderr or "")
+            raise Failure(f"{argv[0]} still running after {timeout} s: {err.strip()[-400:]}")
 
     def settle(self, what, timeout=120):
         """Waits until every program in the prefix has ended (the uninstaller
@@ -227,7 +246,7 @@ class Install:
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("setup", "zip", "prefix", "name", "version", "publisher"):
+    for option in ("setup", "zip", "prefix", "name", "english-name", "version", "publisher"):
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
     for made in (args.setup, args.zip):
@@ -337,10 +356,8 @@ def main():
                     if game.proc.poll() is not None:
                         raise Failure(f"the game ended with status {game.proc.returncode}: "
                                              f"{game.proc.stderr.read().decode(errors='replace')[-300:]}")
-                    r = run(["xdotool", "search", "--name", f"^{MENU_TITLE}$"], capture_output=True, text=True,
-                            env=dict(os.environ, DISPLAY=xvfb.display))
-                    return r.stdout.split()
-                wait_until(menu_window, 90, f"the window {MENU_TITLE}")
+                    return MENU_TITLE in shown_windows(xvfb.display)
+                wait_until(menu_window, 90, f"the window {MENU_TITLE}", step=0.2)
                 # Closed as Windows closes a program: its windows are asked to.
                 install.wine(["taskkill", "/im", "quorvel.exe"])
                 check(game.exit_status(60) == 0, f"the game's status on closing: {game.proc.returncode}")
@@ -394,6 +411,33 @@ def main():
             check(install.uninstall_entry() is None, "the Apps entry is still there")
             install.settle("reg")
 
+        def pages_in_the_systems_language():
+            # The system's language, as Wine takes it from the locale: the
+            # Chinese pages for Chinese, Traditional or Simplified, and English
+            # for every other.
+            chinese, english = f"{args.name} 安裝", f"{args.english_name} Setup"
+            table = (("zh_TW.UTF-8", chinese), ("zh_CN.UTF-8", chinese), ("C.UTF-8", english),
+                     ("de_DE.UTF-8", english))
+            wrong = []
+            for locale, title in table:
+                env = prefix.env(LC_ALL=locale, LANG=locale)
+                setup = Process(["wine", args.setup], env=env, stdout=subprocess.DEVNULL)
+                try:
+                    def setup_window():
+                        return next((n for n in shown_windows(xvfb.display) if n.endswith((" Setup", " 安裝"))), None)
+                    try:
+                        shown = wait_until(setup_window, 60, f"the installer's window under {locale}", step=0.2)
+                    except Failure as e:
+                        raise Failure(f"{e}; shown: {shown_windows(xvfb.display)}, the installer "
+                                      + ("running" if setup.proc.poll() is None else f"ended: {setup.proc.returncode}"))
+                    if shown != title:
+                        wrong.append(f"{locale}: {shown!r}, not {title!r}")
+                finally:
+                    # Left on its first page, before it has installed anything.
+                    prefix.end()
+                    setup.stop()
+            check(not wrong, "; ".join(wrong))
+
         for what, fn in (
                 ("a fresh prefix", fresh_prefix),
                 ("the installer runs with /S and installs for the user", installs_silently),
@@ -405,7 +449,9 @@ def main():
                 ("the quiet uninstaller takes away every file, shortcut and key the installer made",
                  uninstalls_silently),
                 ("after a restart nothing of the install is left in the prefix", nothing_after_restart),
-                ("a file of the player's own in the game's folder stays, and only it", keeps_players_files)):
+                ("a file of the player's own in the game's folder stays, and only it", keeps_players_files),
+                ("the installer's pages are in Chinese on a Chinese system, in English on any other",
+                 pages_in_the_systems_language)):
             if steps.failed and not found.get("instdir_unix"):
                 steps.failed += 1
                 say("NOT RUN", f"{what}: nothing was installed")
