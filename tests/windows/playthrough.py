@@ -148,11 +148,30 @@ class Game:
         run(["import", "-window", self.desktop_window, path], check=True)
         return path
 
+    def at_rest(self, timeout=20, quiet=1.0):
+        """Until no run is under way: the frame area empty, and the count
+        box unchanged, for quiet seconds (a run shows a new frame every
+        tenth of a second)."""
+        last = [None, time.monotonic()]
+
+        def resting():
+            # The count's red digits, not the box: a text cursor blinks there.
+            box = self.client_shot(CHALLENGE, COUNT_BOX)
+            now = bytes(red(*box[i:i + 3]) for i in range(0, len(box), 3))
+            empty = share(self.client_shot(CHALLENGE, FRAME_AREA), green) < 0.02
+            if now != last[0] or not empty:
+                last[0], last[1] = now, time.monotonic()
+                return False
+            return time.monotonic() - last[1] >= quiet
+        wait_until(resting, timeout, "the runs to end")
+
     def read_box(self, box):
-        """A text box's text, as a player would copy it out."""
+        """A text box's text, as a player would copy it out: the clipboard
+        emptied first, so that an old text is never taken for it."""
+        check(self.probe("clipboard", "clear")["status"] == 0, "the clipboard could not be emptied")
         self.click(CHALLENGE, centre(box))
         self.keys(CHALLENGE, "end", "shift+home", "ctrl+c")
-        return self.probe("clipboard").get("clipboard")
+        return wait_until(lambda: self.probe("clipboard").get("clipboard"), 10, "the box's text on the clipboard")
 
 
 def rect(text):
@@ -241,12 +260,17 @@ def scenario(game):
             if key == "m":
                 game.keep("menu-window-system-menu")
             game.keys(MENU, key)
-            still_open = game.probe("menu")["status"] == 0
+            # Either the menu is still open, or what the key chose has begun.
+            state = wait_until(lambda: game.probe("menu")["status"] == 0 and "menu" or
+                               game.facts(MENU)["gui.movesize"] == "1" and "moving", 5,
+                               f"the system menu open, or a move begun, after {key.upper()}")
+            still_open = state == "menu"
             if still_open:
                 game.keys(MENU, "escape")
             else:
                 # Moving (or sizing) by keyboard now: the arrows, and Enter.
                 game.keys(MENU, "right", "right", "down", "down", "enter")
+                wait_until(lambda: game.facts(MENU)["gui.movesize"] == "0", 5, "the move to end on Enter")
             unmoved(f"Alt+Space, {key.upper()}, arrows", before)
             check(still_open, f"Alt+Space, {key.upper()} chose {name}: the system menu offers it")
 
@@ -258,8 +282,10 @@ def scenario(game):
     def own_move():
         # What Move in the system menu would send: the window itself refuses it.
         before = at_rest()
-        game.probe("syscommand", MENU, "move")
-        game.keys(MENU, "right", "right", "down", "down", "enter")
+        if game.probe("syscommand", MENU, "move").get("syscommand") == "pending":
+            wait_until(lambda: game.facts(MENU)["gui.movesize"] == "1", 5, "the move that SC_MOVE began")
+            game.keys(MENU, "right", "right", "down", "down", "enter")
+            wait_until(lambda: game.facts(MENU)["gui.movesize"] == "0", 5, "the move to end on Enter")
         unmoved("SC_MOVE and arrows", before)
 
     def caption_double_click():
@@ -293,8 +319,7 @@ def scenario(game):
         game.keys(CHALLENGE, "a")
         wait_until(lambda: share(game.client_shot(CHALLENGE, FRAME_AREA), green) > 0.5, 5, "the frames to play")
         game.keep("challenge-window-run")
-        wait_until(lambda: share(game.client_shot(CHALLENGE, FRAME_AREA), green) < 0.02, 5,
-                   "the frame area empty after the run")
+        game.at_rest()
         box = game.client_shot(CHALLENGE, COUNT_BOX)
         check(share(box, red) * len(box) // 3 >= 10, "no red digits in the count box")
         count = game.read_box(COUNT_BOX)
@@ -303,9 +328,9 @@ def scenario(game):
         game.keys(CHALLENGE, "a")
         wait_until(lambda: share(game.client_shot(CHALLENGE, FRAME_AREA), green) > 0.5, 5, "the frames to play")
         game.keys(CHALLENGE, "a")
-        wait_until(lambda: share(game.client_shot(CHALLENGE, FRAME_AREA), green) < 0.02, 10,
-                   "the frame area empty after the runs")
-        wait_until(lambda: game.read_box(COUNT_BOX) == "3", 5, "the count box to read 3")
+        game.at_rest()
+        count = game.read_box(COUNT_BOX)
+        check(count == "3", f"the count box reads {count!r}, not 3")
 
     def countdown():
         option2_shown = game.client_shot(CHALLENGE, OPTION2)
@@ -321,7 +346,7 @@ def scenario(game):
         # the run is over.
         wait_until(lambda: game.client_shot(CHALLENGE, OPTION2) == option2_shown, 12, "10秒鐘 shown again after 0")
         wait_until(lambda: game.client_shot(CHALLENGE, COUNT_BOX) != count_before, 5, "the press to count")
-        wait_until(lambda: share(game.client_shot(CHALLENGE, FRAME_AREA), green) < 0.02, 5, "the run to end")
+        game.at_rest()
         left = game.read_box(TIME_BOX)
         check(left == "0", f"the time box reads {left!r}, not 0")
         count = game.read_box(COUNT_BOX)
@@ -330,7 +355,13 @@ def scenario(game):
     def end():
         game.expect_exit = True
         game.click(CHALLENGE, centre(END))
-        wait_until(lambda: os.path.exists(game.status_file), 10, "the game to end")
+        try:
+            wait_until(lambda: os.path.exists(game.status_file), 20, "the game to end")
+        except Exception:
+            f = game.probe("facts", CHALLENGE)
+            say("INFO", "the challenge window after the click: " +
+                ", ".join(f"{k}={f.get(k)}" for k in ("status", "enabled", "foreground", "gui.menumode", "gui.movesize")))
+            raise
         with open(game.status_file, encoding="ascii") as f:
             status = f.read().strip()
         check(status == "exit=0", f"the game ended with {status}")
@@ -370,6 +401,11 @@ def main():
             print(f"no {needed} in {build}: build it with tools/windows.sh", file=sys.stderr)
             sys.exit(1)
     shots = os.environ.get("QUORVEL_SHOTS") or os.path.join(build, "tests", "windows", "shots")
+    # What an earlier run's failed steps kept would pass for this run's.
+    if os.path.isdir(shots):
+        for name in os.listdir(shots):
+            if name.startswith("failed-") and name.endswith(".png"):
+                os.unlink(os.path.join(shots, name))
     steps = Steps()
     play(steps, build, shots)
     steps.finish()

@@ -17,7 +17,7 @@
 //                                          right, up, down, home, end, m,
 //                                          alt+space, shift+end, ctrl+c,
 //                                          text:WORDS (typed as characters)
-//   winprobe clipboard                     the clipboard's text
+//   winprobe clipboard [clear]             the clipboard's text, or emptied
 //   winprobe run STATUSFILE PROGRAM ARGS   runs it, writes its exit status
 // TITLE is the exact caption; a window is the first visible one with it.
 
@@ -160,6 +160,19 @@ void menuFacts(const char *prefix, HMENU menu)
     }
 }
 
+// What the window's thread is doing: in a menu, or in a move or size loop.
+void guiFacts(HWND w)
+{
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gui)) {
+        fact("gui", "unknown");
+        return;
+    }
+    fact("gui.menumode", gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE) ? "1" : "0");
+    fact("gui.movesize", gui.flags & GUI_INMOVESIZE ? "1" : "0");
+}
+
 void facts(HWND w)
 {
     fact("window", hex(reinterpret_cast<ULONG_PTR>(w)));
@@ -193,6 +206,7 @@ void facts(HWND w)
     fact("zoomed", IsZoomed(w) ? "1" : "0");
     fact("enabled", IsWindowEnabled(w) ? "1" : "0");
     fact("foreground", GetForegroundWindow() == w ? "1" : "0");
+    guiFacts(w);
     // The window's own copy, as its caption's menu shows it; Windows lends
     // it to other programs, Wine may not.
     menuFacts("sysmenu", GetSystemMenu(w, FALSE));
@@ -260,7 +274,10 @@ INPUT character(wchar_t ch, bool up)
     return in;
 }
 
-INPUT mouse(DWORD flags, POINT at = {0, 0})
+// Every button's press and release carries its place: under Wine the
+// pointer that X moves behind the desktop may still bring an older place
+// in, and a button sent alone would go down there.
+INPUT mouse(DWORD flags, POINT at)
 {
     INPUT in{};
     in.type = INPUT_MOUSE;
@@ -337,10 +354,18 @@ bool keys(const Target &t, int argc, wchar_t **argv)
     return true;
 }
 
-// What a player would paste: the clipboard's text.
-int clipboard()
+// What a player would paste: the clipboard's text; or the clipboard
+// emptied, so that what is copied next is known to be new.
+int clipboard(bool clear)
 {
     std::wstring text;
+    if (clear) {
+        if (!OpenClipboard(nullptr))
+            return 1;
+        EmptyClipboard();
+        CloseClipboard();
+        return 0;
+    }
     if (OpenClipboard(nullptr)) {
         if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
             if (auto *p = static_cast<const wchar_t *>(GlobalLock(h))) {
@@ -369,11 +394,11 @@ POINT captionPoint(HWND w)
 void drag(const Target &t, int dx, int dy)
 {
     POINT p = captionPoint(t.window);
-    std::vector<INPUT> in{mouse(MOUSEEVENTF_MOVE, p), mouse(MOUSEEVENTF_LEFTDOWN)};
+    std::vector<INPUT> in{mouse(MOUSEEVENTF_MOVE, p), mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, p)};
     const int steps = 12;
     for (int i = 1; i <= steps; ++i)
         in.push_back(mouse(MOUSEEVENTF_MOVE, {p.x + dx * i / steps, p.y + dy * i / steps}));
-    in.push_back(mouse(MOUSEEVENTF_LEFTUP));
+    in.push_back(mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, {p.x + dx, p.y + dy}));
     fact("caption", std::to_string(p.x) + "," + std::to_string(p.y));
     t.send(in);
 }
@@ -383,8 +408,9 @@ void doubleClick(const Target &t)
     POINT p = captionPoint(t.window);
     fact("caption", std::to_string(p.x) + "," + std::to_string(p.y));
     // Both clicks well within the double-click time: sent as one batch.
-    INPUT in[] = {mouse(MOUSEEVENTF_MOVE, p), mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP),
-                  mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP)};
+    const DWORD at = MOUSEEVENTF_MOVE;
+    INPUT in[] = {mouse(at, p), mouse(at | MOUSEEVENTF_LEFTDOWN, p), mouse(at | MOUSEEVENTF_LEFTUP, p),
+                  mouse(at | MOUSEEVENTF_LEFTDOWN, p), mouse(at | MOUSEEVENTF_LEFTUP, p)};
     SendInput(UINT(std::size(in)), in, sizeof in[0]);
     t.settle();
 }
@@ -394,7 +420,8 @@ void click(const Target &t, int x, int y)
     POINT p{x, y};
     ClientToScreen(t.window, &p);
     fact("at", std::to_string(p.x) + "," + std::to_string(p.y));
-    t.send({mouse(MOUSEEVENTF_MOVE, p), mouse(MOUSEEVENTF_LEFTDOWN), mouse(MOUSEEVENTF_LEFTUP)});
+    t.send({mouse(MOUSEEVENTF_MOVE, p), mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, p),
+            mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, p)});
 }
 
 int run(const std::wstring &statusFile, int argc, wchar_t **argv)
@@ -455,7 +482,7 @@ int openMenu()
 int usage()
 {
     std::fprintf(stderr, "usage: winprobe windows | facts TITLE | menu | syscommand TITLE COMMAND | drag TITLE DX DY |"
-                         " dblclick TITLE | click TITLE X Y | clipboard | keys TITLE KEY... | run STATUSFILE PROGRAM ARGS...\n");
+                         " dblclick TITLE | click TITLE X Y | clipboard [clear] | keys TITLE KEY... | run STATUSFILE PROGRAM ARGS...\n");
     return 2;
 }
 
@@ -475,7 +502,7 @@ int main()
     if (command == L"menu")
         return openMenu();
     if (command == L"clipboard")
-        return clipboard();
+        return argc == 2 ? clipboard(false) : argc == 3 && std::wstring(argv[2]) == L"clear" ? clipboard(true) : usage();
     if (command == L"run")
         return argc < 4 ? usage() : run(argv[2], argc - 3, argv + 3);
     if (argc < 3)
@@ -497,10 +524,18 @@ int main()
         if (!sc)
             return usage();
         bringForward(w);
-        // Posted: a move or size runs a loop of its own that a sent message
-        // would wait for.
-        PostMessageW(w, WM_SYSCOMMAND, sc, 0);
-        target.settle();
+        if (sc != SC_MOVE && sc != SC_SIZE) {
+            PostMessageW(w, WM_SYSCOMMAND, sc, 0);
+            target.settle();
+            return 0;
+        }
+        // A move or size runs a loop of its own inside the message, which a
+        // sent message waits for: handled within the time, it was refused
+        // (or the window moved without a loop); not, the loop is running, or
+        // about to, and gui.movesize tells which.
+        DWORD_PTR result = 0;
+        const bool handled = SendMessageTimeoutW(w, WM_SYSCOMMAND, sc, 0, SMTO_NORMAL, 1000, &result);
+        fact("syscommand", handled ? "handled" : "pending");
         return 0;
     }
     if (command == L"drag" && argc == 5) {
