@@ -9,7 +9,8 @@ run on its own: the game on Xwayland by the player's QT_QPA_PLATFORM=xcb
 (what the first run is to show once the game goes there by itself), and on
 native Wayland by the player's QT_QPA_PLATFORM=wayland, which it keeps.
 Input through KWin's fake input, window facts from KWin's scripts, the
-count through AT-SPI. Started by plasma.sh.
+count through AT-SPI. Last, the menu window centred below a panel, on
+each platform. Started by plasma.sh.
 
     plasma.py PATH_TO_QUORVEL PATH_TO_PLAIN_QT_PROGRAM APP_ID
 """
@@ -21,11 +22,13 @@ from harness.atspi import Accessible
 from harness.kwin import KWin
 from harness.process import Process, environment, run
 from harness.steps import Failure, Steps, check, say, skip, wait_until
+from harness.x11 import Panel
 
 # After a move that KWin did not refuse, the window is back within this.
 BACK_WITHIN = 1.5
 # A move that KWin carries out shows in its geometry within this.
 MOVED_WITHIN = 2
+PANEL_HEIGHT = 40
 
 
 class Program(Process):
@@ -237,6 +240,28 @@ def scenario(steps, kwin, moves, path, app_id, platform):
     say("INFO", f"{label}: {time.monotonic() - started:.1f} s")
 
 
+def centred_below_panel(steps, kwin, path, platform):
+    """With a panel taking the top of the screen, as Plasma's own does: an
+    X11 dock reserving its height, whose room KWin takes from the free area."""
+    label = "started as Plasma starts it" if platform is None else f"QT_QPA_PLATFORM={platform}"
+    panel = Panel(PANEL_HEIGHT)
+    try:
+        wait_until(lambda: kwin.free_area()[1] == PANEL_HEIGHT, 10, f"KWin's free area below the {PANEL_HEIGHT} px panel")
+        game = Game(kwin, path, platform)
+
+        def centred():
+            frame = game.window("請按選單")["frame"]
+            ax, ay, aw, ah = kwin.free_area()
+            off = (frame[0] + frame[2] / 2 - (ax + aw / 2), frame[1] + frame[3] / 2 - (ay + ah / 2))
+            say("INFO", f"{label}, a {PANEL_HEIGHT} px panel: frame {frame}, free area {ax},{ay} {aw}x{ah}: "
+                        f"{off} px from its centre")
+            check(abs(off[0]) <= 2 and abs(off[1]) <= 2, f"the frame lies {off} px from the free area's centre")
+        steps.scenario(game, [(f"{label}: below a {PANEL_HEIGHT} px panel, the frame centred in the free area",
+                               centred)])
+    finally:
+        panel.close()
+
+
 def stays_native(steps, kwin, path, app_id):
     started = time.monotonic()
     game = Game(kwin, path, "wayland")
@@ -267,6 +292,8 @@ def main(argv):
         # What the start above is to show once the game goes to Xwayland by itself.
         scenario(steps, kwin, moves, path, app_id, "xcb")
         stays_native(steps, kwin, path, app_id)
+        centred_below_panel(steps, kwin, path, None)
+        centred_below_panel(steps, kwin, path, "xcb")
     finally:
         kwin.stop()
     say("INFO", f"the whole run: {time.monotonic() - started:.1f} s")
