@@ -17,6 +17,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 from harness.process import Process, run
@@ -223,7 +224,7 @@ class Install:
 
     def uninstall_entry(self):
         """The Apps entry's values as Windows' reg exports them, or None."""
-        out = os.path.join(os.path.dirname(self.prefix.path), "entry.reg")
+        out = self.prefix.path + "-entry.reg"
         r = self.wine(["reg", "export", "HKCU\\" + UNINSTALL_KEY, windows_path(out), "/y"])
         if r.returncode != 0:
             return None
@@ -420,22 +421,27 @@ def main():
                      ("de_DE.UTF-8", english))
             wrong = []
             for locale, title in table:
-                env = prefix.env(LC_ALL=locale, LANG=locale)
-                setup = Process(["wine", args.setup], env=env, stdout=subprocess.DEVNULL)
+                env = prefix.env(LC_ALL=locale, LANG=locale, WINEDEBUG="-all,err+all")
+                errors = tempfile.TemporaryFile()
+                setup = Process(["wine", args.setup], env=env, stdout=subprocess.DEVNULL, stderr=errors)
                 try:
                     def setup_window():
                         return next((n for n in shown_windows(xvfb.display) if n.endswith((" Setup", " 安裝"))), None)
                     try:
                         shown = wait_until(setup_window, 60, f"the installer's window under {locale}", step=0.2)
                     except Failure as e:
+                        errors.seek(0)
+                        said = errors.read().decode(errors="replace").strip()[-600:]
                         raise Failure(f"{e}; shown: {shown_windows(xvfb.display)}, the installer "
-                                      + ("running" if setup.proc.poll() is None else f"ended: {setup.proc.returncode}"))
+                                      + ("running" if setup.proc.poll() is None else f"ended: {setup.proc.returncode}")
+                                      + f", said: {said}")
                     if shown != title:
                         wrong.append(f"{locale}: {shown!r}, not {title!r}")
                 finally:
                     # Left on its first page, before it has installed anything.
                     prefix.end()
                     setup.stop()
+                    errors.close()
             check(not wrong, "; ".join(wrong))
 
         for what, fn in (
