@@ -28,7 +28,7 @@ from .process import Process, environment
 
 # Raised whenever what make() puts into a prefix changes, so that an old
 # prefix is made again rather than used as it is.
-RECIPE = "4"
+RECIPE = "5"
 
 ARPHIC = "/usr/share/fonts/truetype/arphic"
 # Wine's own Tahoma and Marlett (Debian's fonts-wine): its title bars and
@@ -36,14 +36,16 @@ ARPHIC = "/usr/share/fonts/truetype/arphic"
 WINE_FONTS = ("/usr/share/wine/fonts", "/usr/lib/wine/fonts")
 CJK_FACE = "AR PL UMing TW"
 
-# What make() writes: no debugger started on a crash (a crash ends the
-# program with its status instead of a dialog that waits for nobody), and
+# What make() writes: no debugger started on a crash, so that a crash ends
+# the program with its own status. Without the Debugger value Wine starts
+# winedbg --auto all the same, and the program then ends with status 0: an
+# empty one starts nothing. And
 # the faces that dialogs and title bars ask for drawn with one that has
 # Chinese characters.
 REGISTRY = rf"""REGEDIT4
 
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
-"Debugger"=-
+"Debugger"=""
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
