@@ -15,13 +15,14 @@ each platform. Started by plasma.sh.
     plasma.py PATH_TO_QUORVEL PATH_TO_PLAIN_QT_PROGRAM APP_ID
 """
 import os
+import re
 import sys
 import time
 
 from harness.atspi import Accessible
 from harness.kwin import KWin
 from harness.process import Process, environment, run
-from harness.steps import Failure, Steps, check, say, skip, wait_until
+from harness.steps import Failure, Skipped, Steps, check, say, skip, wait_until
 from harness.x11 import Panel
 
 # After a move that KWin did not refuse, the window is back within this.
@@ -29,6 +30,10 @@ BACK_WITHIN = 1.5
 # A move that KWin carries out shows in its geometry within this.
 MOVED_WITHIN = 2
 PANEL_HEIGHT = 40
+
+
+def slug(text):
+    return re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-")
 
 
 class Program(Process):
@@ -226,6 +231,8 @@ def scenario(steps, kwin, moves, path, app_id, platform):
         def step():
             try:
                 fn()
+            except Skipped:
+                raise
             except Exception:
                 kwin.keep_screenshot(f"plasma-{platform or 'default'}-{name}")
                 raise
@@ -233,7 +240,7 @@ def scenario(steps, kwin, moves, path, app_id, platform):
 
     named = [(f"{label}: " + ("Xwayland chosen" if platform is None else "on Xwayland"), "platform", on_xwayland),
              (f"{label}: the menu window's frame centred in the free area", "centred", centred)]
-    named += [(f"{label}: {way} leaves the menu window where it was", way.split()[1], refuses(way))
+    named += [(f"{label}: {way} leaves the menu window where it was", slug(way), refuses(way))
               for way in moves.ways()]
     named += [(f"{label}: A in the challenge window counts", "count", a_counts)]
     steps.scenario(game, [(what, with_screenshot(name, fn)) for what, name, fn in named])

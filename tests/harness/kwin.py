@@ -146,10 +146,7 @@ class KWin:
         self.log = open(self.log_path, "w")
         self.allow_this_program()
         # Its scripts' print() goes into its log, where the answers are read.
-        # The entry alone is not dependable: in some starts KWin never offers
-        # the device to the program it names (nor its screenshots).
-        # The session is the tests' own, and only their programs reach it.
-        env = dict(os.environ, QT_LOGGING_RULES="kwin_scripting.debug=true", KWIN_WAYLAND_NO_PERMISSION_CHECKS="1")
+        env = dict(os.environ, QT_LOGGING_RULES="kwin_scripting.debug=true")
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
         args = ["--virtual", "--xwayland", "--socket", "wayland-0", "--width", str(width), "--height", str(height)]
@@ -188,13 +185,18 @@ class KWin:
         """KWin offers its fake input (and its screenshots) only to the
         programs whose desktop entry asks for them, found by the executable
         of the client: an entry of this session's own for the interpreter
-        running the tests, as a tool installed for the purpose would have."""
+        running the tests, as a tool installed for the purpose would have.
+        KWin takes the first entry it finds for the executable, and Debian
+        has one for the interpreter: this one has its name, so that in this
+        session it is the only one."""
         data = os.environ.get("XDG_DATA_HOME") or os.path.join(os.environ["HOME"], ".local", "share")
         folder = os.path.join(data, "applications")
         os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "quorvel-tests-driver.desktop"), "w") as f:
+        executable = os.path.realpath("/proc/self/exe")
+        entry = os.path.join(folder, os.path.basename(executable) + ".desktop")
+        with open(entry, "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Quorvel tests' driver\nNoDisplay=true\n"
-                    f"Exec={os.path.realpath('/proc/self/exe')}\n"
+                    f"Exec={executable}\n"
                     "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"
                     "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")
         # KWin finds the entry in KDE's cache of desktop entries. The rebuild
@@ -203,7 +205,7 @@ class KWin:
         # and the folders dated before it, since a folder changed in the
         # cache's own second makes it stale to KWin.
         past = time.time() - 10
-        for path in (os.path.join(folder, "quorvel-tests-driver.desktop"), folder, data):
+        for path in (entry, folder, data):
             os.utime(path, (past, past))
         # KWin 6 (Debian 13) reads the cache of KDE Frameworks 6.
         tool = shutil.which("kbuildsycoca6") or shutil.which("kbuildsycoca5")
@@ -336,8 +338,7 @@ answer(true);""" % (pid, json.dumps(caption)))
 
     def keep_screenshot(self, name):
         """With QUORVEL_SHOTS set to a folder, the whole screen is kept
-        there. KWin's check of the entry that allows it does not always
-        answer yes (see allow_this_program): then it is told, not failed."""
+        there; one that KWin refuses is told, not failed."""
         folder = os.environ.get("QUORVEL_SHOTS")
         if folder:
             os.makedirs(folder, exist_ok=True)
