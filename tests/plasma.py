@@ -107,8 +107,8 @@ class Moves:
             self.input.key(modifier, False)
 
     def arrows_then_return(self):
-        """What moves a window in KWin's keyboard Move, and ends it."""
-        time.sleep(0.3)
+        """What moves a window in KWin's keyboard Move, and ends it. Each
+        key has been handled by KWin when tap() returns."""
         for _ in range(6):
             self.input.tap("Right")
             time.sleep(0.03)
@@ -213,9 +213,11 @@ def scenario(steps, kwin, moves, path, app_id, platform):
         game.window("請按選單")
         kwin.activate(game.proc.pid, "請按選單")
         # Alt alone puts the menu bar in keyboard mode; Down opens 選單, Return takes 開始.
-        for name in ("Alt", "Down", "Return"):
-            kwin.input.tap(name)
-            time.sleep(0.12)
+        kwin.input.tap("Alt")
+        kwin.input.tap("Down")
+        atspi = game.a11y.pyatspi
+        wait_until(lambda: game.a11y.showing("開始", atspi.ROLE_MENU_ITEM), 5, "選單 open, 開始 in it")
+        kwin.input.tap("Return")
         game.window("姓名")
         kwin.input.tap("Return")
         game.window("Quorvel")
