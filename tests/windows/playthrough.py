@@ -142,10 +142,16 @@ class Game:
         return run(["import", "-window", self.desktop_window, "-crop", f"{w}x{h}+{left + x}+{top + y}",
                     "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
 
-    def keep(self, name):
+    def keep(self, name, title=None):
+        """The desktop kept as name.png, or with a title that window alone,
+        frame and all."""
         os.makedirs(self.shots, exist_ok=True)
         path = os.path.join(self.shots, name + ".png")
-        run(["import", "-window", self.desktop_window, path], check=True)
+        crop = []
+        if title:
+            x, y, w, h = frame_of(self.facts(title))
+            crop = ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
+        run(["import", "-window", self.desktop_window, *crop, path], check=True)
         return path
 
     def at_rest(self, timeout=20, quiet=1.0):
@@ -214,6 +220,7 @@ def scenario(game):
     def centred():
         menu = game.window(MENU)
         game.keep("menu-window")
+        game.keep("window-menu", MENU)
         fx, fy, fw, fh = frame_of(menu)
         ax, ay, aw, ah = rect(menu["workarea"])
         off = (fx + fw / 2 - (ax + aw / 2), fy + fh / 2 - (ay + ah / 2))
@@ -301,6 +308,7 @@ def scenario(game):
         game.keys(MENU, "down", "enter")
         game.window(NAME)
         game.keep("name-dialog")
+        game.keep("window-name", NAME)
         game.keys(NAME, "text:測試者", "enter")
         game.window(CHALLENGE)
         wait_until(lambda: not game.shown(MENU), 5, "the menu window to go")
@@ -319,6 +327,7 @@ def scenario(game):
         game.keys(CHALLENGE, "a")
         wait_until(lambda: share(game.client_shot(CHALLENGE, FRAME_AREA), green) > 0.5, 5, "the frames to play")
         game.keep("challenge-window-run")
+        game.keep("window-challenge", CHALLENGE)
         game.at_rest()
         box = game.client_shot(CHALLENGE, COUNT_BOX)
         check(share(box, red) * len(box) // 3 >= 10, "no red digits in the count box")
