@@ -88,8 +88,8 @@ class Game(Program):
 
 
 class Moves:
-    """Every way KWin has of moving a window, by name, and a plain Qt window
-    to try each on first."""
+    """Every way KWin has of moving a window (or of maximising it), by
+    name, and a plain Qt window to try each on first."""
 
     def __init__(self, kwin, plain):
         self.kwin, self.input, self.plain = kwin, kwin.input, plain
@@ -105,6 +105,14 @@ class Moves:
         self.input.button(False)
         if modifier:
             self.input.key(modifier, False)
+
+    def double_click(self, at):
+        self.input.move(*at)
+        for i in range(2):
+            if i:
+                time.sleep(0.08)
+            self.input.button(True)
+            self.input.button(False)
 
     def arrows_then_return(self):
         """What moves a window in KWin's keyboard Move, and ends it. Each
@@ -142,10 +150,12 @@ class Moves:
             "a Meta+drag": lambda frame: self.drag(self.inside(frame), "Meta"),
             "the keyboard's Move (Alt+F7)": lambda frame: self.alt_f7(),
             'KWin\'s "Window Move" shortcut, then the arrow keys': lambda frame: self.window_move_shortcut(),
+            # KWin maximises on it: the frame would change all the same.
+            "a double-click on the title bar": lambda frame: self.double_click(self.title_bar(frame)),
         }
 
     def moves_plain_window(self, way, platform):
-        """Whether this way moves a plain Qt window at all here."""
+        """Whether this way moves (or resizes) a plain Qt window at all here."""
         plain = Program(self.kwin, [self.plain], platform)
         try:
             before = plain.window("naivepeer")["frame"]
@@ -195,7 +205,7 @@ def scenario(steps, kwin, moves, path, app_id, platform):
     def refuses(way):
         def step():
             if not moves.moves_plain_window(way, taken[0] if taken else platform):
-                skip(f"{way} moves no plain Qt window either")
+                skip(f"{way} changes no plain Qt window either")
             before = game.window("請按選單")["frame"]
             kwin.activate(game.proc.pid, "請按選單")
             moves.ways()[way](before)
@@ -204,8 +214,9 @@ def scenario(steps, kwin, moves, path, app_id, platform):
                 wait_until(lambda: game.frame("請按選單") == before, BACK_WITHIN, "the window back")
             except Failure:
                 menu = game.window("請按選單")
-                raise Failure(f"moved from {before[:2]} to {menu['frame'][:2]}; KWin has it as "
-                              + ("an X11" if menu["x11"] else "a native Wayland") + f" window, moveable {menu['moveable']}")
+                raise Failure(f"its frame went from {before} to {menu['frame']}; KWin has it as "
+                              + ("an X11" if menu["x11"] else "a native Wayland")
+                              + f" window, moveable {menu['moveable']}, maximisable {menu['maximizable']}")
             say("INFO", f"{label}: {way}: " + ("refused" if moved == before else "moved, then back"))
         return step
 
@@ -242,7 +253,7 @@ def scenario(steps, kwin, moves, path, app_id, platform):
 
     named = [(f"{label}: " + ("Xwayland chosen" if platform is None else "on Xwayland"), "platform", on_xwayland),
              (f"{label}: the menu window's frame centred in the free area", "centred", centred)]
-    named += [(f"{label}: {way} leaves the menu window where it was", slug(way), refuses(way))
+    named += [(f"{label}: {way} leaves the menu window where it was, as large", slug(way), refuses(way))
               for way in moves.ways()]
     named += [(f"{label}: A in the challenge window counts", "count", a_counts)]
     steps.scenario(game, [(what, with_screenshot(name, fn)) for what, name, fn in named])
