@@ -20,6 +20,7 @@ import contextlib
 import fcntl
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -74,15 +75,43 @@ def windows_path(path):
 
 
 def font_faces(path):
-    """The faces in a font file, in the order of their indices."""
+    """The family names in a TrueType file or collection, in the order of
+    their indices (as the registry's Fonts key lists a collection's), read
+    from each face's name table: English on Windows' platform, else the
+    first one given."""
     try:
-        r = subprocess.run(["fc-scan", "--format", "%{index} %{family[0]}\n", path], capture_output=True,
-                           text=True, timeout=30)
-    except (OSError, subprocess.TimeoutExpired):
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
         return []
-    faces = sorted((int(i), family) for i, _, family in (line.partition(" ") for line in r.stdout.splitlines())
-                   if i.isdigit())
-    return [family for _, family in faces]
+
+    def u16(at):
+        return struct.unpack_from(">H", data, at)[0]
+
+    def u32(at):
+        return struct.unpack_from(">I", data, at)[0]
+
+    offsets = [u32(12 + 4 * i) for i in range(u32(8))] if data[:4] == b"ttcf" else [0]
+    faces = []
+    for face in offsets:
+        tables = {data[face + 12 + 16 * i:face + 16 + 16 * i]: u32(face + 20 + 16 * i) for i in range(u16(face + 4))}
+        if b"name" not in tables:
+            return []
+        table = tables[b"name"]
+        strings = table + u16(table + 4)
+        names = []
+        for i in range(u16(table + 2)):
+            record = table + 6 + 12 * i
+            platform, _, language, name_id, length, offset = struct.unpack_from(">6H", data, record)
+            if name_id != 1:
+                continue
+            raw = data[strings + offset:strings + offset + length]
+            text = raw.decode("utf-16-be", "replace") if platform in (0, 3) else raw.decode("latin-1")
+            names.append((not (platform == 3 and language == 0x409), text))
+        if not names:
+            return []
+        faces.append(min(names)[1])
+    return faces
 
 
 def qt_variables(env):
