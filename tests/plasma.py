@@ -3,8 +3,9 @@
 """The game on a headless KWin on Wayland with Xwayland, started as a Plasma
 session starts a program: which platform it takes with none chosen, the
 menu window centred in the free area, every way KWin has of moving a window
-refused (each tried first on a plain Qt window, the benchmark's naive peer,
-on the same platform), and A counting in the challenge window. Then, each
+and a double-click on its title bar refused (each tried first on a plain Qt
+window, the benchmark's naive peer, on the same platform), and A counting
+in the challenge window. Then, each
 run on its own: the game on Xwayland by the player's QT_QPA_PLATFORM=xcb
 (what the first run is to show once the game goes there by itself), and on
 native Wayland by the player's QT_QPA_PLATFORM=wayland, which it keeps.
