@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -308,8 +309,8 @@ WORD virtualKey(const std::wstring &k)
     for (const auto &n : names)
         if (k == n.name)
             return n.vk;
-    if (k.size() == 1 && iswalnum(k[0]))
-        return WORD(towupper(k[0]));
+    if (k.size() == 1 && std::iswalnum(k[0]))
+        return WORD(std::towupper(k[0]));
     return 0;
 }
 
