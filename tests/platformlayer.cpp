@@ -37,6 +37,36 @@ struct CommandLine
     std::vector<char *> pointers;
 };
 
+// Variables set (a null value unsets one) for as long as it lives, and
+// then as they were.
+class Environment
+{
+public:
+    explicit Environment(const QList<std::pair<const char *, QByteArray>> &values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.append({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(Environment)
+
+private:
+    QList<std::pair<const char *, QByteArray>> m_saved;
+};
+
 }
 
 class PlatformLayer : public QObject
@@ -50,8 +80,10 @@ private slots:
     void mingFontResolvesToAFreeFaceWithEveryGlyph();
     void menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen_data();
     void menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen();
-    void gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose_data();
-    void gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose();
+    void gnomeAndPlasmaOnWaylandStartOnXwaylandUnlessThePlayerChose_data();
+    void gnomeAndPlasmaOnWaylandStartOnXwaylandUnlessThePlayerChose();
+    void fcitxWhereWaylandCannotReachIt_data();
+    void fcitxWhereWaylandCannotReachIt();
     void glibLoopOnlyForTheGtkTheme_data();
     void glibLoopOnlyForTheGtkTheme();
     void systemTimeOfDayIsLocalWithMilliseconds();
@@ -137,7 +169,7 @@ void PlatformLayer::menuWindowIsCentredFrameAndAllInTheFreePartOfTheScreen()
     QCOMPARE(WindowManager::centredClientPosition(QSize(324, 223), deviceFrame, scale, available), client);
 }
 
-void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose_data()
+void PlatformLayer::gnomeAndPlasmaOnWaylandStartOnXwaylandUnlessThePlayerChose_data()
 {
     QTest::addColumn<QByteArray>("session");   // XDG_SESSION_TYPE
     QTest::addColumn<QByteArray>("desktop");   // XDG_CURRENT_DESKTOP
@@ -160,13 +192,19 @@ void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose_data()
                                         << QByteArrayList{"--platform=wayland"} << true << QByteArray();
     QTest::newRow("GNOME on X11") << QByteArray("x11") << QByteArray("GNOME") << unset << QByteArrayList() << true
                                   << QByteArray();
-    QTest::newRow("KDE on Wayland") << QByteArray("wayland") << QByteArray("KDE") << unset << QByteArrayList()
-                                    << true << QByteArray();
+    QTest::newRow("Plasma on Wayland") << QByteArray("wayland") << QByteArray("KDE") << unset << QByteArrayList()
+                                       << true << QByteArray("xcb");
+    QTest::newRow("Plasma, no X server") << QByteArray("wayland") << QByteArray("KDE") << unset << QByteArrayList()
+                                         << false << QByteArray();
+    QTest::newRow("Plasma, the player's variable") << QByteArray("wayland") << QByteArray("KDE")
+                                                   << QByteArray("wayland") << QByteArrayList() << true << QByteArray();
+    QTest::newRow("Plasma on X11") << QByteArray("x11") << QByteArray("KDE") << unset << QByteArrayList() << true
+                                   << QByteArray();
     QTest::newRow("sway") << QByteArray("wayland") << QByteArray("sway") << unset << QByteArrayList() << true
                           << QByteArray();
 }
 
-void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose()
+void PlatformLayer::gnomeAndPlasmaOnWaylandStartOnXwaylandUnlessThePlayerChose()
 {
     QFETCH(QByteArray, session);
     QFETCH(QByteArray, desktop);
@@ -174,26 +212,92 @@ void PlatformLayer::gnomeOnWaylandStartsOnXwaylandUnlessThePlayerChose()
     QFETCH(QByteArrayList, args);
     QFETCH(bool, xReachable);
     QFETCH(QByteArray, platform);
-    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
-    qputenv("XDG_SESSION_TYPE", session);
-    qputenv("XDG_CURRENT_DESKTOP", desktop);
-    if (chosen.isNull())
-        qunsetenv("QT_QPA_PLATFORM");
-    else
-        qputenv("QT_QPA_PLATFORM", chosen);
+    const Environment environment({{"XDG_SESSION_TYPE", session},
+                                   {"XDG_CURRENT_DESKTOP", desktop},
+                                   {"WAYLAND_DISPLAY", QByteArray()},
+                                   {"QT_QPA_PLATFORM", chosen}});
     CommandLine line(args);
     bool asked = false;
     const QByteArray picked = Platform::preferredPlatform(line.argc(), line.argv(), [&] {
         asked = true;
         return xReachable;
     });
-    qputenv("QT_QPA_PLATFORM", saved);
-    qunsetenv("XDG_SESSION_TYPE");
-    qunsetenv("XDG_CURRENT_DESKTOP");
     QCOMPARE(picked, platform);
     // Only where it matters is the X server asked for.
     if (!picked.isEmpty())
         QVERIFY(asked);
+}
+
+void PlatformLayer::fcitxWhereWaylandCannotReachIt_data()
+{
+    QTest::addColumn<QByteArray>("platform"); // QT_QPA_PLATFORM, if set
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<QByteArray>("display");  // WAYLAND_DISPLAY, if set
+    QTest::addColumn<QByteArray>("module");   // QT_IM_MODULE, if set
+    QTest::addColumn<QByteArray>("modules");  // QT_IM_MODULES, if set
+    QTest::addColumn<QByteArray>("modifiers"); // XMODIFIERS, if set
+    QTest::addColumn<bool>("textInputV3");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray unset;
+    const QByteArray fcitx("@im=fcitx");
+    QTest::newRow("sway, the player's wayland") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1")
+                                                << unset << unset << fcitx << false << true << QByteArray("fcitx");
+    QTest::newRow("sway, Qt's own choice") << unset << QByteArrayList() << QByteArray("wayland-1") << unset << unset
+                                           << fcitx << false << true << QByteArray("fcitx");
+    QTest::newRow("-platform wayland") << unset << QByteArrayList{"-platform", "wayland"} << unset << unset << unset
+                                       << fcitx << false << true << QByteArray("fcitx");
+    QTest::newRow("wayland-egl, then xcb") << QByteArray("wayland-egl;xcb") << QByteArrayList()
+                                           << QByteArray("wayland-1") << unset << unset << QByteArray("@im=fcitx5")
+                                           << false << true << QByteArray("fcitx");
+    QTest::newRow("text-input v3 reaches it") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1")
+                                              << unset << unset << fcitx << true << true << QByteArray();
+    QTest::newRow("the player's QT_IM_MODULE") << QByteArray("wayland") << QByteArrayList()
+                                               << QByteArray("wayland-1") << QByteArray("ibus") << unset << fcitx
+                                               << false << true << QByteArray();
+    QTest::newRow("the player's empty QT_IM_MODULE") << QByteArray("wayland") << QByteArrayList()
+                                                     << QByteArray("wayland-1") << QByteArray("") << unset << fcitx
+                                                     << false << true << QByteArray();
+    QTest::newRow("the player's QT_IM_MODULES") << QByteArray("wayland") << QByteArrayList()
+                                                << QByteArray("wayland-1") << unset << QByteArray("wayland;ibus")
+                                                << fcitx << false << true << QByteArray();
+    QTest::newRow("another input method") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1")
+                                          << unset << unset << QByteArray("@im=ibus") << false << true << QByteArray();
+    QTest::newRow("no input method") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1") << unset
+                                     << unset << unset << false << true << QByteArray();
+    QTest::newRow("fcitx's Qt input context missing") << QByteArray("wayland") << QByteArrayList()
+                                                      << QByteArray("wayland-1") << unset << unset << fcitx << false
+                                                      << false << QByteArray();
+    QTest::newRow("through Xwayland") << QByteArray("xcb") << QByteArrayList() << QByteArray("wayland-1") << unset
+                                      << unset << fcitx << false << true << QByteArray();
+    QTest::newRow("-platform xcb over the variable") << QByteArray("wayland") << QByteArrayList{"-platform=xcb"}
+                                                     << QByteArray("wayland-1") << unset << unset << fcitx << false
+                                                     << true << QByteArray();
+    QTest::newRow("X11 session") << unset << QByteArrayList() << unset << unset << unset << fcitx << false << true
+                                 << QByteArray();
+}
+
+void PlatformLayer::fcitxWhereWaylandCannotReachIt()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArrayList, args);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, module);
+    QFETCH(QByteArray, modules);
+    QFETCH(QByteArray, modifiers);
+    QFETCH(bool, textInputV3);
+    QFETCH(bool, installed);
+    QFETCH(QByteArray, expected);
+    const Environment environment({{"QT_QPA_PLATFORM", platform},
+                                   {"XDG_SESSION_TYPE", QByteArray()},
+                                   {"WAYLAND_DISPLAY", display},
+                                   {"QT_IM_MODULE", module},
+                                   {"QT_IM_MODULES", modules},
+                                   {"XMODIFIERS", modifiers},
+                                   {"GTK_IM_MODULE", QByteArray()}});
+    CommandLine line(args);
+    QCOMPARE(Platform::preferredInputMethod(line.argc(), line.argv(), textInputV3, [&] { return installed; }),
+             expected);
 }
 
 void PlatformLayer::glibLoopOnlyForTheGtkTheme_data()

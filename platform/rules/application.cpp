@@ -10,9 +10,11 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QVersionNumber>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -22,20 +24,65 @@ const QString MingFace = QStringLiteral("新細明體");
 
 namespace Platform {
 
-QByteArray preferredPlatform(int argc, char *argv[], const std::function<bool()> &xServerReachable)
+namespace {
+
+// The platform the player chose (-platform, which Qt takes before
+// QT_QPA_PLATFORM, or QT_QPA_PLATFORM), or none.
+std::optional<QByteArray> chosenPlatform(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return {};
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "-platform" || arg == "--platform" || arg.startsWith("-platform=") || arg.startsWith("--platform="))
-            return {};
+        if (arg == "-platform" || arg == "--platform")
+            return i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
+        if (arg.startsWith("-platform=") || arg.startsWith("--platform="))
+            return arg.mid(arg.indexOf('=') + 1);
     }
-    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return qgetenv("QT_QPA_PLATFORM");
+    return std::nullopt;
+}
+
+// Where Qt, left to itself, tries Wayland first.
+bool waylandSession()
+{
+    return qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool pluginInstalled(const QString &file)
+{
+    QStringList dirs = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    dirs.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    return std::any_of(dirs.cbegin(), dirs.cend(),
+                       [&](const QString &dir) { return QFileInfo::exists(dir + QLatin1Char('/') + file); });
+}
+
+}
+
+QByteArray preferredPlatform(int argc, char *argv[], const std::function<bool()> &xServerReachable)
+{
+    if (chosenPlatform(argc, argv))
+        return {};
     const QByteArrayList desktops = qgetenv("XDG_CURRENT_DESKTOP").toLower().split(':');
-    if (wayland && desktops.contains("gnome") && xServerReachable())
+    const bool keepsRulesOnlyOnX11 = desktops.contains("gnome") || desktops.contains("kde");
+    if (waylandSession() && keepsRulesOnlyOnX11 && xServerReachable())
         return "xcb";
     return {};
+}
+
+QByteArray preferredInputMethod(int argc, char *argv[], bool textInputV3, const std::function<bool()> &fcitxInstalled)
+{
+    if (qEnvironmentVariableIsSet("QT_IM_MODULE") || qEnvironmentVariableIsSet("QT_IM_MODULES"))
+        return {};
+    const std::optional<QByteArray> platform = chosenPlatform(argc, argv);
+    const bool wayland = platform ? platform->split(';').constFirst().startsWith("wayland") : waylandSession();
+    if (!wayland || textInputV3)
+        return {};
+    // What a session set up for fcitx5 tells its programs, X11's and GTK's.
+    const QByteArray modifiers = qgetenv("XMODIFIERS");
+    const QByteArray gtk = qgetenv("GTK_IM_MODULE");
+    const bool fcitxSession = modifiers == "@im=fcitx" || modifiers == "@im=fcitx5" || gtk == "fcitx"
+        || gtk == "fcitx5";
+    return fcitxSession && fcitxInstalled() ? QByteArray("fcitx") : QByteArray();
 }
 
 bool needsGlibLoop(int argc, char *argv[], const std::function<bool()> &gtkThemeInstalled)
@@ -64,16 +111,20 @@ void prepareToolkit(int argc, char *argv[])
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
 
+    // Qt's Wayland plugin before 6.7 speaks text-input v1 and v2 alone,
+    // and sway offers only v3: fcitx5 is reached over D-Bus instead, by its
+    // own input context, unless the player chose one.
+    const QByteArray inputMethod =
+        preferredInputMethod(argc, argv, QLibraryInfo::version() >= QVersionNumber(6, 7), [] {
+            return pluginInstalled(QStringLiteral("platforminputcontexts/libfcitx5platforminputcontextplugin.so"));
+        });
+    if (!inputMethod.isEmpty())
+        qputenv("QT_IM_MODULE", inputMethod);
+
     // Qt's own event dispatcher wakes the game less often than GLib's: it
     // is used unless a GTK theme needs GLib's. A player's own setting, even
     // empty (GLib's), stands.
-    const auto gtkThemeInstalled = [] {
-        QStringList dirs = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        dirs.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
-        return std::any_of(dirs.cbegin(), dirs.cend(), [](const QString &dir) {
-            return QFileInfo::exists(dir + QLatin1String("/platformthemes/libqgtk3.so"));
-        });
-    };
+    const auto gtkThemeInstalled = [] { return pluginInstalled(QStringLiteral("platformthemes/libqgtk3.so")); };
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB") && !needsGlibLoop(argc, argv, gtkThemeInstalled))
         qputenv("QT_NO_GLIB", "1");
 

@@ -15,10 +15,17 @@ namespace Platform {
 constexpr double DialogFontPoints = 9;
 
 // The platform to start on where the player has chosen none (neither
-// QT_QPA_PLATFORM nor -platform): X11, through Xwayland, in a GNOME Wayland
-// session, where only X11 lets the menu window refuse a move and show a
-// close box alone; otherwise none, and Qt takes the session's own.
+// QT_QPA_PLATFORM nor -platform): X11, through Xwayland, in a GNOME or KDE
+// Plasma Wayland session, where only X11 lets the menu window refuse a
+// move; otherwise none, and Qt takes the session's own.
 QByteArray preferredPlatform(int argc, char *argv[], const std::function<bool()> &xServerReachable);
+
+// The input method to start with where the player has chosen none
+// (QT_IM_MODULE, QT_IM_MODULES): fcitx's own input context, natively on
+// Wayland, in a session set up for fcitx5 (XMODIFIERS, GTK_IM_MODULE) with
+// its Qt input context installed, where Qt's Wayland plugin cannot reach
+// it (no text-input v3); otherwise none, and Qt takes its own.
+QByteArray preferredInputMethod(int argc, char *argv[], bool textInputV3, const std::function<bool()> &fcitxInstalled);
 
 // Whether something Qt would load needs GLib's event loop under Qt's: the
 // GTK platform theme, asked for (QT_QPA_PLATFORMTHEME, -platformtheme) or
