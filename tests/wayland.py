@@ -12,6 +12,7 @@ import os
 import sys
 import time
 
+from harness import fcitx
 from harness.pixels import green, light, red, share
 from harness.play import watch_countdown
 from harness.steps import Steps, check, say, wait_until
@@ -122,6 +123,56 @@ def full_session(steps, sway, path, app_id):
     ])
 
 
+def with_chewing(steps, sway, path):
+    """fcitx5-chewing running in a session set up for it (XMODIFIERS says
+    so), and no QT_IM_MODULE: the game reaches it by itself."""
+    game = Game(sway, path, XMODIFIERS="@im=fcitx")
+    atspi = game.a11y.pyatspi
+
+    def field_text(field):
+        return field.queryText().getText(0, -1)
+
+    def name_composes():
+        check("QT_IM_MODULE" not in os.environ, "QT_IM_MODULE is set for the run")
+        game.window("請按選單")
+        game.open_name_dialog()
+        field = game.a11y.find_shown(atspi.ROLE_TEXT, 5)
+        chord("ctrl", "a")
+        key("BackSpace")
+        wait_until(lambda: field_text(field) == "", 3, "an empty name field")
+        fcitx.switch_on("the name field")
+        key("s", "u", "3")  # ㄋ ㄧ ˇ: 你, still in the composition
+        keep_screenshot("chewing-name")
+        key("Return")  # takes 你 from the composition
+        typed = wait_until(lambda: "姓名" not in game.titles() or field_text(field), 5,
+                           "a name in the field, or the dialog confirmed")
+        if "姓名" in game.titles():
+            check(typed == "你", f"the name field holds {typed!r}, not 你")
+            key("Return")
+        else:
+            say("INFO", "the Return that took 你 from the composition confirmed the dialog too")
+        game.window("Quorvel")
+        label = game.a11y.find("你", atspi.ROLE_LABEL)
+        say("INFO", f"the name composed through Chewing: {label.name!r}")
+
+    def a_in_boxes():
+        for box in ("時間", "你已經復活"):
+            game.focus_on(box, atspi.ROLE_TEXT)
+            fcitx.switch_on(f"the {box} box")
+            before = int(game.count() or 0)
+            key("a")
+            final = int(game.wait_for_rest() or 0)
+            check(final == before + 1, f"{final - before} revivals for one a in the {box} box")
+            shown = game.a11y.text(box)
+            check("ㄇ" not in shown, f"Chewing composed in the {box} box: {shown!r}")
+        check(game.a11y.text("時間").endswith("a"), f"the time box holds {game.a11y.text('時間')!r}, not the a")
+
+    steps.scenario(game, [
+        ("with fcitx5-chewing running and no QT_IM_MODULE, the name field composes 你", name_composes),
+        ("with Chewing on, A counts in the time box and in the count box, and reaches the time box", a_in_boxes),
+    ])
+
+
 def closing(steps, sway, path, what, setup):
     game = Game(sway, path)
 
@@ -155,6 +206,11 @@ def main(argv):
     sway = Sway(os.environ["XDG_RUNTIME_DIR"])
     try:
         full_session(steps, sway, path, app_id)
+        chewing = fcitx.Fcitx()
+        try:
+            with_chewing(steps, sway, path)
+        finally:
+            chewing.stop()
         closing(steps, sway, path, "to the menu window", close_menu)
         closing(steps, sway, path, "to the name dialog, then to the challenge window mid-run",
                 close_dialog_then_challenge_mid_run)

@@ -98,9 +98,9 @@ def screenshot(x, y, w, h):
 class Game(Process):
     """The game natively on sway's Wayland."""
 
-    def __init__(self, sway, path):
+    def __init__(self, sway, path, **env_extra):
         self.sway = sway
-        env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env_extra)
         super().__init__([path], env=env)
         self.a11y = Accessible(self.proc.pid)
 
