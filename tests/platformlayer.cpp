@@ -230,51 +230,64 @@ void PlatformLayer::gnomeAndPlasmaOnWaylandStartOnXwaylandUnlessThePlayerChose()
 
 void PlatformLayer::fcitxWhereWaylandCannotReachIt_data()
 {
-    QTest::addColumn<QByteArray>("platform"); // QT_QPA_PLATFORM, if set
+    QTest::addColumn<QByteArray>("platform");  // QT_QPA_PLATFORM, if set
     QTest::addColumn<QByteArrayList>("args");
-    QTest::addColumn<QByteArray>("display");  // WAYLAND_DISPLAY, if set
-    QTest::addColumn<QByteArray>("module");   // QT_IM_MODULE, if set
-    QTest::addColumn<QByteArray>("modules");  // QT_IM_MODULES, if set
+    QTest::addColumn<QByteArray>("display");   // WAYLAND_DISPLAY, if set
+    QTest::addColumn<QByteArray>("module");    // QT_IM_MODULE, if set
+    QTest::addColumn<QByteArray>("modules");   // QT_IM_MODULES, if set
     QTest::addColumn<QByteArray>("modifiers"); // XMODIFIERS, if set
+    QTest::addColumn<QByteArray>("gtk");       // GTK_IM_MODULE, if set
     QTest::addColumn<bool>("textInputV3");
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QByteArray>("expected");
     const QByteArray unset;
+    const QByteArray wl("wayland-1");
     const QByteArray fcitx("@im=fcitx");
-    QTest::newRow("sway, the player's wayland") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1")
-                                                << unset << unset << fcitx << false << true << QByteArray("fcitx");
-    QTest::newRow("sway, Qt's own choice") << unset << QByteArrayList() << QByteArray("wayland-1") << unset << unset
-                                           << fcitx << false << true << QByteArray("fcitx");
-    QTest::newRow("-platform wayland") << unset << QByteArrayList{"-platform", "wayland"} << unset << unset << unset
-                                       << fcitx << false << true << QByteArray("fcitx");
-    QTest::newRow("wayland-egl, then xcb") << QByteArray("wayland-egl;xcb") << QByteArrayList()
-                                           << QByteArray("wayland-1") << unset << unset << QByteArray("@im=fcitx5")
-                                           << false << true << QByteArray("fcitx");
-    QTest::newRow("text-input v3 reaches it") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1")
-                                              << unset << unset << fcitx << true << true << QByteArray();
-    QTest::newRow("the player's QT_IM_MODULE") << QByteArray("wayland") << QByteArrayList()
-                                               << QByteArray("wayland-1") << QByteArray("ibus") << unset << fcitx
-                                               << false << true << QByteArray();
-    QTest::newRow("the player's empty QT_IM_MODULE") << QByteArray("wayland") << QByteArrayList()
-                                                     << QByteArray("wayland-1") << QByteArray("") << unset << fcitx
-                                                     << false << true << QByteArray();
-    QTest::newRow("the player's QT_IM_MODULES") << QByteArray("wayland") << QByteArrayList()
-                                                << QByteArray("wayland-1") << unset << QByteArray("wayland;ibus")
-                                                << fcitx << false << true << QByteArray();
-    QTest::newRow("another input method") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1")
-                                          << unset << unset << QByteArray("@im=ibus") << false << true << QByteArray();
-    QTest::newRow("no input method") << QByteArray("wayland") << QByteArrayList() << QByteArray("wayland-1") << unset
-                                     << unset << unset << false << true << QByteArray();
-    QTest::newRow("fcitx's Qt input context missing") << QByteArray("wayland") << QByteArrayList()
-                                                      << QByteArray("wayland-1") << unset << unset << fcitx << false
-                                                      << false << QByteArray();
-    QTest::newRow("through Xwayland") << QByteArray("xcb") << QByteArrayList() << QByteArray("wayland-1") << unset
-                                      << unset << fcitx << false << true << QByteArray();
-    QTest::newRow("-platform xcb over the variable") << QByteArray("wayland") << QByteArrayList{"-platform=xcb"}
-                                                     << QByteArray("wayland-1") << unset << unset << fcitx << false
-                                                     << true << QByteArray();
-    QTest::newRow("X11 session") << unset << QByteArrayList() << unset << unset << unset << fcitx << false << true
-                                 << QByteArray();
+    QTest::newRow("sway, the player's wayland")
+        << QByteArray("wayland") << QByteArrayList() << wl << unset << unset << fcitx << unset
+        << false << true << QByteArray("fcitx");
+    QTest::newRow("sway, Qt's own choice")
+        << unset << QByteArrayList() << wl << unset << unset << fcitx << unset
+        << false << true << QByteArray("fcitx");
+    QTest::newRow("-platform wayland")
+        << unset << QByteArrayList{"-platform", "wayland"} << unset << unset << unset << fcitx << unset
+        << false << true << QByteArray("fcitx");
+    QTest::newRow("wayland-egl, then xcb")
+        << QByteArray("wayland-egl;xcb") << QByteArrayList() << wl << unset << unset << QByteArray("@im=fcitx5") << unset
+        << false << true << QByteArray("fcitx");
+    QTest::newRow("GTK's variable alone")
+        << QByteArray("wayland") << QByteArrayList() << wl << unset << unset << unset << QByteArray("fcitx")
+        << false << true << QByteArray("fcitx");
+    QTest::newRow("text-input v3 reaches it")
+        << QByteArray("wayland") << QByteArrayList() << wl << unset << unset << fcitx << unset
+        << true << true << QByteArray();
+    QTest::newRow("the player's QT_IM_MODULE")
+        << QByteArray("wayland") << QByteArrayList() << wl << QByteArray("ibus") << unset << fcitx << unset
+        << false << true << QByteArray();
+    QTest::newRow("the player's empty QT_IM_MODULE")
+        << QByteArray("wayland") << QByteArrayList() << wl << QByteArray("") << unset << fcitx << unset
+        << false << true << QByteArray();
+    QTest::newRow("the player's QT_IM_MODULES")
+        << QByteArray("wayland") << QByteArrayList() << wl << unset << QByteArray("wayland;ibus") << fcitx << unset
+        << false << true << QByteArray();
+    QTest::newRow("another input method")
+        << QByteArray("wayland") << QByteArrayList() << wl << unset << unset << QByteArray("@im=ibus") << QByteArray("ibus")
+        << false << true << QByteArray();
+    QTest::newRow("no input method")
+        << QByteArray("wayland") << QByteArrayList() << wl << unset << unset << unset << unset
+        << false << true << QByteArray();
+    QTest::newRow("fcitx's Qt input context missing")
+        << QByteArray("wayland") << QByteArrayList() << wl << unset << unset << fcitx << unset
+        << false << false << QByteArray();
+    QTest::newRow("through Xwayland")
+        << QByteArray("xcb") << QByteArrayList() << wl << unset << unset << fcitx << unset
+        << false << true << QByteArray();
+    QTest::newRow("-platform xcb over the variable")
+        << QByteArray("wayland") << QByteArrayList{"-platform=xcb"} << wl << unset << unset << fcitx << unset
+        << false << true << QByteArray();
+    QTest::newRow("X11 session")
+        << unset << QByteArrayList() << unset << unset << unset << fcitx << unset
+        << false << true << QByteArray();
 }
 
 void PlatformLayer::fcitxWhereWaylandCannotReachIt()
@@ -285,6 +298,7 @@ void PlatformLayer::fcitxWhereWaylandCannotReachIt()
     QFETCH(QByteArray, module);
     QFETCH(QByteArray, modules);
     QFETCH(QByteArray, modifiers);
+    QFETCH(QByteArray, gtk);
     QFETCH(bool, textInputV3);
     QFETCH(bool, installed);
     QFETCH(QByteArray, expected);
@@ -294,7 +308,7 @@ void PlatformLayer::fcitxWhereWaylandCannotReachIt()
                                    {"QT_IM_MODULE", module},
                                    {"QT_IM_MODULES", modules},
                                    {"XMODIFIERS", modifiers},
-                                   {"GTK_IM_MODULE", QByteArray()}});
+                                   {"GTK_IM_MODULE", gtk}});
     CommandLine line(args);
     QCOMPARE(Platform::preferredInputMethod(line.argc(), line.argv(), textInputV3, [&] { return installed; }),
              expected);
