@@ -7,6 +7,7 @@ through its global shortcut service, and the screen through its screenshot
 service. Needs the session bus KWin is to use, and python3-dbus."""
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -145,6 +146,7 @@ class KWin:
         self.log_path = os.path.join(runtime, "kwin.log")
         self.log = open(self.log_path, "w")
         self.allow_this_program()
+        self.x11_socket_folder()
         # Its scripts' print() goes into its log, where the answers are read.
         env = dict(os.environ, QT_LOGGING_RULES="kwin_scripting.debug=true")
         env.pop("DISPLAY", None)
@@ -170,10 +172,12 @@ class KWin:
         try:
             wait_until(lambda: self.up("org.kde.KWin") and self.up("org.kde.kglobalaccel"), 60,
                        "KWin on the session bus")
-            self.xdisplay = wait_until(self.xwayland_display, 60, "KWin's Xwayland")
+            self.xdisplay = wait_until(self.x_display, 60, "KWin's X11 display")
             os.environ["WAYLAND_DISPLAY"] = "wayland-0"
             os.environ["DISPLAY"] = self.xdisplay
+            # KWin 6 starts Xwayland only for the first X11 client: this one.
             wait_until(self.x_answers, 60, f"Xwayland answering on {self.xdisplay}")
+            self.xwayland_pid = wait_until(self.xwayland, 10, "Xwayland, KWin's child")[0]
             self.input = wait_until(lambda: FakeInput.offered(runtime, "wayland-0"), 30,
                                     "KWin offering its fake input to the tests")
         except Exception:
@@ -204,14 +208,50 @@ class KWin:
         # platform without Qt 5's: the cache is made here, before KWin looks,
         # and the folders dated before it, since a folder changed in the
         # cache's own second makes it stale to KWin.
+        menu = KWin.applications_menu()
         past = time.time() - 10
-        for path in (entry, folder, data):
+        for path in (entry, folder, data) + ((menu, os.path.dirname(menu)) if menu else ()):
             os.utime(path, (past, past))
         # KWin 6 (Debian 13) reads the cache of KDE Frameworks 6.
         tool = shutil.which("kbuildsycoca6") or shutil.which("kbuildsycoca5")
         if tool:
             subprocess.run([tool, "--noincremental"], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
                            capture_output=True, check=True, timeout=60)
+
+    @staticmethod
+    def applications_menu():
+        """KDE Frameworks 6 takes the applications into the cache only by
+        way of the XDG applications menu, which Plasma's session brings and
+        KWin alone does not (KDE Frameworks 5 ships its own). Where there
+        is none, this session gets one that takes in every entry; the menu
+        made, or None."""
+        config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
+        dirs = [config] + (os.environ.get("XDG_CONFIG_DIRS") or "/etc/xdg").split(":")
+        name = os.environ.get("XDG_MENU_PREFIX", "") + "applications.menu"
+        if any(os.path.exists(os.path.join(d, "menus", name)) for d in dirs if d):
+            return None
+        folder = os.path.join(config, "menus")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write('<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n'
+                    ' "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n'
+                    "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+                    "<Include><All/></Include></Menu>\n")
+        return path
+
+    @staticmethod
+    def x11_socket_folder():
+        """KWin 6 puts Xwayland's socket into /tmp/.X11-unix but, unlike
+        KWin 5, does not make the folder, which a booted system has from
+        systemd-tmpfiles and a fresh container lacks: it is made here as
+        tmpfiles would, and kept, as that folder always is."""
+        folder = "/tmp/.X11-unix"
+        try:
+            os.mkdir(folder)
+            os.chmod(folder, 0o1777)
+        except FileExistsError:
+            pass
 
     def up(self, name):
         if self.server.proc.poll() is not None:
@@ -222,12 +262,22 @@ class KWin:
         with open(self.log_path, errors="replace") as f:
             return f.read()[-4000:]
 
-    def xwayland_display(self):
-        """Xwayland names its display on its command line; it is KWin's child."""
+    def x_display(self):
+        """The X11 display KWin holds: the one named on its Xwayland's
+        command line, or (KWin 6, before any X11 client) the one whose lock
+        file KWin wrote with its own PID."""
         found = self.xwayland()
         if found:
-            self.xwayland_pid = found[0]
-        return found and found[1]
+            return found[1]
+        for name in os.listdir("/tmp"):
+            number = re.fullmatch(r"\.X([0-9]+)-lock", name)
+            try:
+                with open(os.path.join("/tmp", name)) as f:
+                    if number and int(f.read().strip() or 0) == self.server.proc.pid:
+                        return ":" + number[1]
+            except (OSError, ValueError):
+                continue
+        return None
 
     def xwayland(self):
         for pid in os.listdir("/proc"):
@@ -290,7 +340,9 @@ for (var i = 0; i < all.length; ++i) {
     var w = all[i];
     if (%s && w.pid != %d) continue;
     var g = w.frameGeometry;
-    found.push({caption: w.caption, pid: w.pid, x11: w.windowId !== undefined, windowId: w.windowId || 0,
+    // KWin 6 gives no window id to scripts: its class says X11 instead.
+    var x11 = w.windowId !== undefined || String(w).indexOf("KWin::X11Window(") == 0;
+    found.push({caption: w.caption, pid: w.pid, x11: x11, windowId: w.windowId || 0,
                 frame: [g.x, g.y, g.width, g.height], resourceClass: w.resourceClass,
                 desktopFileName: w.desktopFileName, active: w.active, moveable: w.moveable,
                 resizeable: w.resizeable, minimizable: w.minimizable, maximizable: w.maximizable,
