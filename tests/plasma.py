@@ -6,9 +6,9 @@ menu window centred in the free area, every way KWin has of moving a window
 and a double-click on its title bar refused (each tried first on a plain Qt
 window, the benchmark's naive peer, on the same platform), and A counting
 in the challenge window. Then, each
-run on its own: the game on Xwayland by the player's QT_QPA_PLATFORM=xcb
-(what the first run is to show once the game goes there by itself), and on
-native Wayland by the player's QT_QPA_PLATFORM=wayland, which it keeps.
+run on its own: the game on Xwayland by the player's QT_QPA_PLATFORM=xcb,
+the same steps as the first run, and on native Wayland by the player's
+QT_QPA_PLATFORM=wayland, which it keeps. On KWin 5 and KWin 6 alike.
 Input through KWin's fake input, window facts from KWin's scripts, the
 count through AT-SPI. Last, the menu window centred below a panel, on
 each platform. Started by plasma.sh.
@@ -310,7 +310,7 @@ def main(argv):
     try:
         moves = Moves(kwin, plain)
         scenario(steps, kwin, moves, path, app_id, None)
-        # What the start above is to show once the game goes to Xwayland by itself.
+        # The player's own choice of Xwayland holds the same.
         scenario(steps, kwin, moves, path, app_id, "xcb")
         stays_native(steps, kwin, path, app_id)
         centred_below_panel(steps, kwin, path, None)
