@@ -29,7 +29,7 @@ from .process import Process, environment
 
 # Raised whenever what make() puts into a prefix changes, so that an old
 # prefix is made again rather than used as it is.
-RECIPE = "5"
+RECIPE = "6"
 
 ARPHIC = "/usr/share/fonts/truetype/arphic"
 # Wine's own Tahoma and Marlett (Debian's fonts-wine): its title bars and
@@ -114,7 +114,7 @@ def font_faces(path):
     return faces
 
 
-def qt_variables(env):
+def qt_variables(env, fontdir=ARPHIC):
     """env with each QT_* variable also given as WINEQT_*: Wine hands a
     Windows program a variable of the Linux environment only when it is
     named so. With QT_QPA_PLATFORM=offscreen, Qt's offscreen platform is
@@ -125,7 +125,7 @@ def qt_variables(env):
         if name.startswith("QT_"):
             env.setdefault("WINE" + name, value)
     if env.get("WINEQT_QPA_PLATFORM", "").startswith("offscreen"):
-        env.setdefault("WINEQT_QPA_FONTDIR", windows_path(ARPHIC).replace("\\", "/"))
+        env.setdefault("WINEQT_QPA_FONTDIR", windows_path(fontdir).replace("\\", "/"))
     env.setdefault("WINEQT_FORCE_STDERR_LOGGING", "1")
     return env
 
@@ -215,6 +215,15 @@ class Prefix:
             if not os.path.exists(os.path.join(fonts, name)):
                 os.symlink(os.path.join(ARPHIC, name), os.path.join(fonts, name))
             installed.append(name)
+        # Qt 6.8's FreeType engine loads only files named .ttf, .otf and the
+        # like, and passes collections (.ttc) by: it reads them under a .ttf
+        # name all the same.
+        qt_fonts = self.qt_fonts()
+        os.makedirs(qt_fonts, exist_ok=True)
+        for name in installed:
+            link = os.path.join(qt_fonts, os.path.splitext(name)[0] + ".ttf")
+            if not os.path.lexists(link):
+                os.symlink(os.path.join(ARPHIC, name), link)
         with tempfile.NamedTemporaryFile("w", suffix=".reg", dir=self.path, delete=False,
                                          encoding="utf-8") as f:
             f.write(self._registry(installed))
@@ -226,6 +235,10 @@ class Prefix:
         self.end()
         with open(os.path.join(self.path, "quorvel-recipe"), "w", encoding="ascii") as f:
             f.write(self._recipe() + "\n")
+
+    def qt_fonts(self):
+        """The folder of Chinese faces for Qt's offscreen platform."""
+        return os.path.join(self.path, "qt-fonts")
 
     def _recipe(self):
         return RECIPE + (f" {self.desktop[0]},{self.desktop[1]} {' '.join(self.joining)}" if self.desktop else "")
@@ -335,7 +348,7 @@ def main(argv):
         paths.append(windows_path(options[1]))
         options = options[2:]
     prefix.make()
-    env = qt_variables(os.environ)
+    env = qt_variables(os.environ, prefix.qt_fonts())
     if paths:
         env["WINEPATH"] = ";".join(paths + ([env["WINEPATH"]] if env.get("WINEPATH") else []))
     with prefix.in_use():
