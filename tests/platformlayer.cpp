@@ -264,9 +264,11 @@ void PlatformLayer::fcitxWhereWaylandCannotReachIt_data()
     QTest::newRow("the player's QT_IM_MODULE")
         << QByteArray("wayland") << QByteArrayList() << wl << QByteArray("ibus") << unset << fcitx << unset
         << false << true << QByteArray();
+#ifndef Q_OS_WIN // where setting a variable empty takes it away
     QTest::newRow("the player's empty QT_IM_MODULE")
         << QByteArray("wayland") << QByteArrayList() << wl << QByteArray("") << unset << fcitx << unset
         << false << true << QByteArray();
+#endif
     QTest::newRow("the player's QT_IM_MODULES")
         << QByteArray("wayland") << QByteArrayList() << wl << unset << QByteArray("wayland;ibus") << fcitx << unset
         << false << true << QByteArray();
