@@ -43,6 +43,8 @@ case "$mode" in
                    # GNOME Shell on Wayland, driven through its remote
                    # desktop, which needs PipeWire.
                    gnome-shell xwayland pipewire wireplumber python3-dbus python3-gi
+                   # Plasma's session on Wayland: KWin headless, with Xwayland.
+                   kwin-wayland
                    # The play-through with the Orca screen reader listening.
                    orca speech-dispatcher speech-dispatcher-espeak-ng libglib2.0-bin
                    dconf-gsettings-backend gsettings-desktop-schemas locales
@@ -62,16 +64,41 @@ as_root() {
     fi
 }
 
-missing=()
-for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-    [ "$status" = installed ] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+apt_updated=0
+install_missing() {
+    local missing=() p status
+    for p in "$@"; do
+        status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+        [ "$status" = installed ] || missing+=("$p")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
     say "installing ${missing[*]}"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+    if [ $apt_updated -eq 0 ]; then
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+        apt_updated=1
+    fi
     as_root env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"
+}
+install_missing "${packages[@]}"
+
+# The Windows build, cross-built against Qt for Windows made from this
+# release's own Qt source, and its tests under Wine. Qt 6.7 and later build
+# in unity batches, in half the time: there (Debian 13) the test command
+# takes it in unless QUORVEL_WINDOWS=off; on Debian 12 QUORVEL_WINDOWS=on
+# adds it.
+windows=off
+if [ "$mode" = test ]; then
+    windows=${QUORVEL_WINDOWS:-auto}
+    if [ "$windows" = auto ]; then
+        qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+        qt=${qt#*:}
+        if dpkg --compare-versions "${qt%%[+~-]*}" ge 6.7; then windows=on; else windows=off; fi
+    fi
+    if [ "$windows" = on ]; then
+        install_missing g++-mingw-w64-x86-64-posix ninja-build dpkg-dev xz-utils perl qt6-base-dev-tools \
+            icoutils nsis wine wine64 fonts-wine
+    fi
 fi
 
 jobs=$(nproc)
@@ -98,6 +125,15 @@ case "$mode" in
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "$(realpath "$deb")"
         ;;
     test)
+        # Qt for Windows is built once and cached; it builds beside the
+        # Linux suites, at a lower priority, so that it is ready by their end.
+        windows_qt=
+        if [ "$windows" = on ]; then
+            say "building Qt for Windows beside the Linux suites (log: build-win-qt.log)"
+            setsid nice -n 10 bash tools/windowsqt.sh >build-win-qt.log 2>&1 </dev/null &
+            windows_qt=$!
+            trap '[ -n "$windows_qt" ] && kill -- -"$windows_qt" 2>/dev/null' EXIT
+        fi
         # The tests that work from outside (a real X server, the package)
         # print their steps as they go; the rest print only on failure.
         build build all -DQUORVEL_SANITIZE=OFF -DQUORVEL_X11=ON
@@ -110,5 +146,20 @@ case "$mode" in
         say "the in-process suites built without X11, as for a Wayland-only Qt"
         build build-nox11 all -DQUORVEL_X11=OFF
         ctest --test-dir build-nox11 --output-on-failure --parallel "$jobs" --label-exclude outside
+        if [ "$windows" = on ]; then
+            say "the Windows build: Qt for Windows, the game, its installer; its tests under Wine"
+            if ! wait "$windows_qt"; then
+                tail -n 40 build-win-qt.log
+                say "Qt for Windows did not build (build-win-qt.log)"
+                exit 1
+            fi
+            windows_qt=
+            tail -n 3 build-win-qt.log
+            bash tools/windows.sh build-win
+            ctest --test-dir build-win --output-on-failure --parallel "$jobs" --label-exclude wine
+            ctest --test-dir build-win --output-on-failure --parallel "$jobs" --label-regex wine --verbose
+        else
+            say "not the Windows build (QUORVEL_WINDOWS=on to add it)"
+        fi
         ;;
 esac
