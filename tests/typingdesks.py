@@ -7,13 +7,13 @@ setxkbmap (see typingdesks.sh).
 
     typingdesks.py PATH_TO_QUORVEL
 """
-import subprocess
 import sys
 import time
 
 import pyatspi
 
-from harness.process import Process, run
+from harness import fcitx
+from harness.process import run
 from harness.steps import Steps, check, say, wait_until
 from harness.x11 import keep_screenshot, xdo
 from harness.x11game import Game
@@ -21,19 +21,12 @@ from harness.x11game import Game
 IM = dict(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
 
 
-def fcitx_state():
-    """For the focused window: 1 for the plain keyboard, 2 when the input
-    method composes; 0 with no window of its own focused."""
-    r = run(["fcitx5-remote"], capture_output=True, text=True)
-    return r.stdout.strip()
-
-
 def press_a_in(game, where, role):
     """A with the focus on a control and Chewing switched on: the count goes
     up by one; what the control shows afterwards."""
     game.a11y.grab_focus(where, role)
     run(["fcitx5-remote", "-o"], check=True)
-    wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on")
+    wait_until(lambda: fcitx.state() == "2", 3, "Chewing switched on")
     time.sleep(0.5)
     before = int(game.count() or 0)
     game.key("a")
@@ -54,7 +47,7 @@ def with_chewing(steps, path):
             # ㄋ while it composes leaves the field's own text empty; an s
             # that went past Chewing, switched on a moment too late, does not.
             run(["fcitx5-remote", "-o"], check=True)
-            wait_until(lambda: fcitx_state() == "2", 3, "Chewing switched on in the name field")
+            wait_until(lambda: fcitx.state() == "2", 3, "Chewing switched on in the name field")
             time.sleep(0.3)
             xdo("type", "s")
             time.sleep(0.3)
@@ -126,13 +119,13 @@ def russian(steps, path):
 def main(argv):
     path = argv[1]
     steps = Steps()
-    fcitx = Process(["fcitx5", "--replace"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Started and waited for without fcitx5-remote, whose first call would
+    # have the bus start a second fcitx5 that nothing ends.
+    im = fcitx.Fcitx()
     try:
-        wait_until(lambda: run(["fcitx5-remote"], capture_output=True).returncode == 0, 20,
-                   "fcitx5 on the session bus")
         with_chewing(steps, path)
     finally:
-        fcitx.stop()
+        im.stop()
     russian(steps, path)
     steps.finish()
 
