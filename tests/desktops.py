@@ -15,6 +15,7 @@ import subprocess
 import sys
 import time
 
+from harness.play import drag
 from harness.steps import Steps, check, say, skip, wait_until
 from harness.x11 import Panel, X11Program, keep_screenshot, xdo
 
@@ -83,18 +84,8 @@ class Desk:
         # On GNOME it would be on Wayland, where no window can be found from outside.
         return Window([self.plain], "naivepeer", env={"QT_QPA_PLATFORM": "xcb"} if self.gnome else None)
 
-    def drag(self, start, modifier=None, steps=12):
-        x, y = start
-        if modifier:
-            self.input.key(modifier, True)
-        self.input.move(x, y)
-        self.input.button(True)
-        for _ in range(steps):
-            self.input.move_by(9, 7)
-            time.sleep(0.02)
-        self.input.button(False)
-        if modifier:
-            self.input.key(modifier, False)
+    def drag(self, start, modifier=None):
+        drag(self.input, start, modifier)
 
     def keyboard_move(self, window):
         """The window menu's Move by keyboard, as most window managers bind it."""

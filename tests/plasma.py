@@ -22,6 +22,7 @@ import time
 
 from harness.atspi import Accessible
 from harness.kwin import KWin
+from harness.play import drag
 from harness.process import Process, environment, run
 from harness.steps import Failure, Skipped, Steps, check, say, skip, wait_until
 from harness.x11 import Panel
@@ -95,17 +96,8 @@ class Moves:
     def __init__(self, kwin, plain):
         self.kwin, self.input, self.plain = kwin, kwin.input, plain
 
-    def drag(self, start, modifier=None, steps=12):
-        if modifier:
-            self.input.key(modifier, True)
-        self.input.move(*start)
-        self.input.button(True)
-        for _ in range(steps):
-            self.input.move_by(9, 7)
-            time.sleep(0.02)
-        self.input.button(False)
-        if modifier:
-            self.input.key(modifier, False)
+    def drag(self, start, modifier=None):
+        drag(self.input, start, modifier)
 
     def double_click(self, at):
         self.input.move(*at)

@@ -11,6 +11,22 @@ from .steps import check, wait_until
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
+def drag(pointer, start, modifier=None, steps=12):
+    """A mouse drag from start, with modifier held if given, as a hand
+    makes one: a motion at a time. pointer has key(name, down),
+    move(x, y), move_by(dx, dy) and button(down)."""
+    if modifier:
+        pointer.key(modifier, True)
+    pointer.move(*start)
+    pointer.button(True)
+    for _ in range(steps):
+        pointer.move_by(9, 7)
+        time.sleep(0.02)
+    pointer.button(False)
+    if modifier:
+        pointer.key(modifier, False)
+
+
 def wait_for_rest(game, timeout, quiet=1.5):
     """Until the game's frame area has been empty, and its count unchanged,
     for quiet seconds; returns the count."""
