@@ -83,10 +83,10 @@ install_missing() {
 install_missing "${packages[@]}"
 
 # The Windows build, cross-built against Qt for Windows made from this
-# release's own Qt source, and its tests under Wine. Qt 6.7 and later build
-# in unity batches, in half the time: there (Debian 13) the test command
-# takes it in unless QUORVEL_WINDOWS=off; on Debian 12 QUORVEL_WINDOWS=on
-# adds it.
+# release's own Qt source, and its tests under Wine. Qt for Windows costs
+# some 35 CPU-minutes cold, so the test command builds it on one release,
+# the one whose Qt (6.7 on) builds in unity batches, unless
+# QUORVEL_WINDOWS=off; on Debian 12 QUORVEL_WINDOWS=on adds it.
 windows=off
 if [ "$mode" = test ]; then
     windows=${QUORVEL_WINDOWS:-auto}
