@@ -72,22 +72,30 @@ def full_session(steps, sway, path, app_id):
         def run():
             game.focus_on(where, role)
             before = int(game.count() or 0)
-            key("a")
-            time.sleep(0.4)
-            check(share(game.frame_area(), green) > 0.5, "no frame picture on screen during the run")
+            presses = []
+
+            # A run is on screen for some 0.9 s; a screenshot of a busy
+            # machine may take longer. Every further A nests one more run,
+            # so the pictures stay up until one is seen.
+            def picture_seen():
+                key("a")
+                presses.append(1)
+                return share(game.frame_area(), green) > 0.5
+            wait_until(picture_seen, 10, "a frame picture on screen during the run", 0)
             keep_screenshot("revival")
-            final = int(game.wait_for_rest())
-            check(final == before + 1, f"count went from {before} to {final}")
+            final = int(game.wait_for_rest(10 + len(presses)))
+            check(final == before + len(presses), f"count went from {before} to {final} for {len(presses)} A")
             check(share(game.frame_area(), green) < 0.02, "frame area not empty after the run")
             box = game.count_box()
             check(share(box, red) * len(box) // 3 >= 10, "no red digits in the count box")
             if then:
-                then()
+                then(len(presses))
         return run
 
-    def letter_in_box():
-        check(game.a11y.text("時間") == "a", f"the time box holds {game.a11y.text('時間')!r}")
-        key("BackSpace")
+    def letter_in_box(presses):
+        check(game.a11y.text("時間") == "a" * presses, f"the time box holds {game.a11y.text('時間')!r}")
+        for _ in range(presses):
+            key("BackSpace")
 
     def countdown():
         game.focus_on("5秒鐘", atspi.ROLE_RADIO_BUTTON)
