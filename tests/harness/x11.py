@@ -138,15 +138,25 @@ class Panel:
         atom = self.x.intern_atom
         self.window.change_property(atom("_NET_WM_WINDOW_TYPE"), atom("ATOM"), 32, [atom("_NET_WM_WINDOW_TYPE_DOCK")])
         # left, right, top, bottom, then where along each edge.
-        self.window.change_property(atom("_NET_WM_STRUT_PARTIAL"), atom("CARDINAL"), 32,
-                                    [0, 0, height, 0, 0, 0, 0, 0, 0, screen.width_in_pixels - 1, 0, 0])
-        self.window.change_property(atom("_NET_WM_STRUT"), atom("CARDINAL"), 32, [0, 0, height, 0])
+        def reserve():
+            self.window.change_property(atom("_NET_WM_STRUT_PARTIAL"), atom("CARDINAL"), 32,
+                                        [0, 0, height, 0, 0, 0, 0, 0, 0, screen.width_in_pixels - 1, 0, 0])
+            self.window.change_property(atom("_NET_WM_STRUT"), atom("CARDINAL"), 32, [0, 0, height, 0])
+        reserve()
         self.window.map()
         self.x.sync()
         # A program started before the window manager has published the
-        # new free part would centre itself in the old one.
+        # new free part would centre itself in the old one. A manager still
+        # starting up may miss the room asked for: each look that finds the
+        # old free part asks again, which a manager takes as a change.
         if self._published("_NET_WORKAREA"):
-            wait_until(lambda: work_area(self.x)[1] == height, 10, f"the work area below the {height} px panel")
+            def reserved():
+                if work_area(self.x)[1] == height:
+                    return True
+                reserve()
+                self.x.sync()
+                return False
+            wait_until(reserved, 10, f"the work area below the {height} px panel", 0.2)
 
     def _published(self, name):
         from Xlib import X
