@@ -71,6 +71,10 @@ class Fcitx(Process):
         configure()
         super().__init__(["fcitx5"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(on_the_bus, 20, "fcitx5 on the session bus", 0.1)
+        # Its name comes before its remote control answers; asked only now,
+        # once it owns the name, the bus has none of its own to start.
+        wait_until(lambda: run(["fcitx5-remote"], capture_output=True).returncode == 0, 20,
+                   "fcitx5 to answer its remote control", 0.1)
 
     def stop(self):
         super().stop()
