@@ -3,6 +3,7 @@
 player would: xdotool for the mouse and the keyboard, Xlib for what the
 window manager says, ImageMagick for the screen. Needs DISPLAY."""
 import os
+import time
 
 from .process import Process, run
 from .steps import wait_until
@@ -147,16 +148,24 @@ class Panel:
         self.x.sync()
         # A program started before the window manager has published the
         # new free part would centre itself in the old one. A manager still
-        # starting up may miss the room asked for: each look that finds the
-        # old free part asks again, which a manager takes as a change.
+        # starting up may miss the panel: one that has not taken its room
+        # after a few seconds is shown the panel anew, withdrawn and mapped
+        # again, as a panel that restarts would be.
         if self._published("_NET_WORKAREA"):
+            asked = [time.monotonic()]
+
             def reserved():
                 if work_area(self.x)[1] == height:
                     return True
-                reserve()
-                self.x.sync()
+                if time.monotonic() - asked[0] > 3:
+                    self.window.unmap()
+                    self.x.sync()
+                    reserve()
+                    self.window.map()
+                    self.x.sync()
+                    asked[0] = time.monotonic()
                 return False
-            wait_until(reserved, 10, f"the work area below the {height} px panel", 0.2)
+            wait_until(reserved, 15, f"the work area below the {height} px panel", 0.2)
 
     def _published(self, name):
         from Xlib import X
