@@ -234,9 +234,7 @@ class KWin:
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, name)
         with open(path, "w") as f:
-            f.write('<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n'
-                    ' "http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd">\n'
-                    "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+            f.write("<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
                     "<Include><All/></Include></Menu>\n")
         return path
 
