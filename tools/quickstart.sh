@@ -22,9 +22,11 @@ if [ "$mode" = play ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ];
     exit 1
 fi
 
-# To build and run the game, on X11 or natively on Wayland; Qt draws its own
+# To build and run the game, on X11 or natively on Wayland (where the frames
+# are the compositor's buffers, through Qt's native interface); Qt draws its own
 # menus and dialogs in Chinese only with its translations.
-packages=(g++ cmake make qt6-base-dev libxcb1-dev qt6-wayland fonts-arphic-uming qt6-translations-l10n)
+packages=(g++ cmake make qt6-base-dev libxcb1-dev qt6-base-private-dev libwayland-dev qt6-wayland
+          fonts-arphic-uming qt6-translations-l10n)
 # The package, built as Debian builds its packages.
 packaging=(build-essential debhelper dpkg-dev)
 case "$mode" in
