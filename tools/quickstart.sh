@@ -15,7 +15,18 @@ case "$mode" in
     *) echo "usage: bash tools/quickstart.sh play|test|install" >&2; exit 2 ;;
 esac
 
-say() { echo "quickstart: $*"; }
+step=
+say() { step=$*; echo "quickstart: $*"; }
+# Qt for Windows, while it builds in the background.
+windows_qt=
+on_exit() {
+    local status=$?
+    [ -n "$windows_qt" ] && kill -- -"$windows_qt" 2>/dev/null
+    # The last line says where it stopped, for a reader of the log's tail.
+    [ $status -ne 0 ] && echo "quickstart: FAILED (exit $status) at: ${step:-installing what is needed}" >&2
+    exit $status
+}
+trap on_exit EXIT
 
 if [ "$mode" = play ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "quorvel: no display to open a window on; start it from a desktop session, or on a virtual one: apt-get install xvfb, then xvfb-run -a bash tools/quickstart.sh play" >&2
@@ -115,6 +126,13 @@ build() {
     cmake --build "$dir" --parallel "$jobs" --target "$target"
 }
 
+suite() {
+    local dir=$1
+    shift
+    say "testing in $dir: $*"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" "$@"
+}
+
 case "$mode" in
     play)
         build build quorvel -DQUORVEL_SANITIZE=OFF
@@ -129,25 +147,23 @@ case "$mode" in
     test)
         # Qt for Windows is built once and cached; it builds beside the
         # Linux suites, at a lower priority, so that it is ready by their end.
-        windows_qt=
         if [ "$windows" = on ]; then
             say "building Qt for Windows beside the Linux suites (log: build-win-qt.log)"
             setsid nice -n 10 bash tools/windowsqt.sh >build-win-qt.log 2>&1 </dev/null &
             windows_qt=$!
-            trap '[ -n "$windows_qt" ] && kill -- -"$windows_qt" 2>/dev/null' EXIT
         fi
         # The tests that work from outside (a real X server, the package)
         # print their steps as they go; the rest print only on failure.
         build build all -DQUORVEL_SANITIZE=OFF -DQUORVEL_X11=ON
-        ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude outside
-        ctest --test-dir build --output-on-failure --parallel "$jobs" --label-regex outside --verbose
+        suite build --label-exclude outside
+        suite build --label-regex outside --verbose
         say "the whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
         build build-sanitize all -DQUORVEL_SANITIZE=ON
-        ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --label-exclude outside
-        ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --label-regex outside --verbose
+        suite build-sanitize --label-exclude outside
+        suite build-sanitize --label-regex outside --verbose
         say "the in-process suites built without X11, as for a Wayland-only Qt"
         build build-nox11 all -DQUORVEL_X11=OFF
-        ctest --test-dir build-nox11 --output-on-failure --parallel "$jobs" --label-exclude outside
+        suite build-nox11 --label-exclude outside
         if [ "$windows" = on ]; then
             say "the Windows build: Qt for Windows, the game, its installer; its tests under Wine"
             if ! wait "$windows_qt"; then
@@ -158,8 +174,8 @@ case "$mode" in
             windows_qt=
             tail -n 3 build-win-qt.log
             bash tools/windows.sh build-win
-            ctest --test-dir build-win --output-on-failure --parallel "$jobs" --label-exclude wine
-            ctest --test-dir build-win --output-on-failure --parallel "$jobs" --label-regex wine --verbose
+            suite build-win --label-exclude wine
+            suite build-win --label-regex wine --verbose
         else
             say "not the Windows build (QUORVEL_WINDOWS=on to add it)"
         fi
