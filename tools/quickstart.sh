@@ -90,8 +90,14 @@ install_missing() {
         as_root env DEBIAN_FRONTEND=noninteractive apt-get update
         apt_updated=1
     fi
-    as_root env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"
+    # A mirror caught mid-sync answers with a missing file or a wrong hash
+    # for a while: fetch the lists again and try once more.
+    local apt=(as_root env DEBIAN_FRONTEND=noninteractive apt-get -o Acquire::Retries=3)
+    if ! "${apt[@]}" install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"; then
+        say "installing failed; fetching the package lists again and trying once more"
+        "${apt[@]}" update
+        "${apt[@]}" install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"
+    fi
 }
 install_missing "${packages[@]}"
 

@@ -156,7 +156,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
 
 log "fetching qt6-base $version"
-(cd "$work" && apt-get source -q "qt6-base=$version") >&2
+(cd "$work" && apt-get -o Acquire::Retries=3 source -q "qt6-base=$version") >&2
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
 [ -n "$src" ] || die "apt-get source unpacked nothing into $work"
 for lib in freetype harfbuzz-ng libpng libjpeg pcre2 zlib; do
