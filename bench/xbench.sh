@@ -20,4 +20,4 @@ if command -v orca >/dev/null; then
     prepare_orca
 fi
 dbus-run-session -- /usr/bin/python3 "$here/xbench.py" "$build" "${2:-20}" "${3:-5}" \
-    2> >(grep -v -E 'dbus-daemon|SpiRegistry|qt\.accessibility\.atspi' >&2)
+    2> >(bus_noise_filter 'qt\.accessibility\.atspi' >&2)

@@ -6,13 +6,13 @@
 #   desktops.sh PATH_TO_QUORVEL PATH_TO_PLAIN_QT_PROGRAM openbox|kwin_x11|xfwm4|fluxbox
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/harness/session.sh"
 if [ "${1:-}" != --in-session ]; then
     # KWin and xfwm4 keep their settings on the session bus.
-    exec dbus-run-session -- bash "$0" --in-session "$@" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)
+    exec dbus-run-session -- bash "$0" --in-session "$@" 2> >(bus_noise_filter >&2)
 fi
 shift
 game=$1 plain=$2 wm=$3
-. "$here/harness/session.sh"
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_CACHE_HOME="$XDG_RUNTIME_DIR/cache"
 on_exit 'rm -rf "$XDG_RUNTIME_DIR"'

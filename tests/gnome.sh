@@ -20,7 +20,7 @@ if [ "${1:-}" != --in-session ]; then
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/system_bus" &
     on_exit "stop_process $!"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system_bus"
-    dbus-run-session -- bash "$0" --in-session "$@" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)
+    dbus-run-session -- bash "$0" --in-session "$@" 2> >(bus_noise_filter >&2)
     exit
 fi
 shift

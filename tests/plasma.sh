@@ -20,4 +20,4 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export QUORVEL_RUN="plasma-$$"
 on_exit 'end_marked "$QUORVEL_RUN"; rm -rf "$XDG_RUNTIME_DIR"'
 dbus-run-session -- /usr/bin/python3 "$here/plasma.py" "$1" "$2" "$app_id" \
-    2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)
+    2> >(bus_noise_filter >&2)

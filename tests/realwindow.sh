@@ -8,4 +8,4 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/harness/session.sh"
 start_x11_desktop
-dbus-run-session -- /usr/bin/python3 "$here/realwindow.py" "$1" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)
+dbus-run-session -- /usr/bin/python3 "$here/realwindow.py" "$1" 2> >(bus_noise_filter >&2)

@@ -13,4 +13,4 @@ prepare_orca
 # Orca asks Qt of windows already gone (qt.accessibility.atspi warnings).
 dbus-run-session -- bash -c 'gsettings set org.gnome.desktop.interface toolkit-accessibility true &&
     exec /usr/bin/python3 "$0" "$1"' "$here/screenreader.py" "$1" \
-    2> >(grep -v -E 'dbus-daemon|SpiRegistry|qt\.accessibility\.atspi' >&2)
+    2> >(bus_noise_filter 'qt\.accessibility\.atspi' >&2)

@@ -9,4 +9,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/harness/session.sh"
 start_x11_desktop
 # fcitx5's settings are written by the test (harness/fcitx.py).
-dbus-run-session -- /usr/bin/python3 "$here/typingdesks.py" "$1" 2> >(grep -v -E 'dbus-daemon|SpiRegistry' >&2)
+dbus-run-session -- /usr/bin/python3 "$here/typingdesks.py" "$1" 2> >(bus_noise_filter >&2)

@@ -12,6 +12,15 @@ on_exit() {
     trap 'exit 130' INT
 }
 
+# Passes stderr on without what the buses say of themselves (and the
+# extra PATTERN), line by line. It carries no run mark (QUORVEL_RUN), so
+# that ending the run's processes cannot take with it what it has yet to
+# print, such as why the run failed.
+#   COMMAND 2> >(bus_noise_filter [PATTERN] >&2)
+bus_noise_filter() {
+    env -u QUORVEL_RUN grep --line-buffered -v -E "dbus-daemon|SpiRegistry${1:+|$1}"
+}
+
 # Runs COMMAND... until it succeeds, for SECONDS at most, while the process
 # PID (when not empty) lives; fails otherwise. A probe that talks to a server
 # should bound itself (timeout 10 ...), so that one gone silent cannot hold
