@@ -36,8 +36,9 @@ FrameView::FrameView(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("屍體"));
     // A window of its own, for the pictures kept in the X server to be
-    // copied into. Only on X11: elsewhere a native child costs more.
-    if (ServerPictures::available()) {
+    // copied into. Only on X11: elsewhere a native child costs more, and on
+    // Wayland the pictures bring a surface of their own.
+    if (ServerPictures::needsNativeWindow()) {
         // This one alone: by default Qt makes the siblings of a native
         // widget native too.
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -67,8 +68,12 @@ void FrameView::slotChanged()
         return;
     m_shown = shown;
     if (m_server) {
-        showInServer();
-        return;
+        if (devicePixelRatio() == m_serverRatio) {
+            showInServer();
+            return;
+        }
+        // Moved to a screen of another scale: painted until made again.
+        dropServer();
     }
     // At once rather than through a posted request: one frame, one paint,
     // and no extra round of the event loop to wake for.
@@ -78,8 +83,30 @@ void FrameView::slotChanged()
 void FrameView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_server || !testAttribute(Qt::WA_NativeWindow))
+    if (testAttribute(Qt::WA_NativeWindow))
+        makeServer();
+}
+
+void FrameView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The window's surface may go with it; made again when next painted.
+    if (!testAttribute(Qt::WA_NativeWindow))
+        dropServer();
+}
+
+void FrameView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_server)
+        m_server->place();
+}
+
+void FrameView::makeServer()
+{
+    if (m_server || m_serverTried)
         return;
+    m_serverTried = true;
     QList<QPixmap> pictures;
     for (FrameSlot *slot : std::as_const(m_slots)) {
         if (!slot->pixmap().isNull()) {
@@ -88,12 +115,25 @@ void FrameView::showEvent(QShowEvent *event)
         }
     }
     m_server = ServerPictures::create(this, pictures, palette().color(QPalette::Window));
-    if (m_server) {
-        // Qt paints no more into it: every pixel comes from the server.
-        setAttribute(Qt::WA_PaintOnScreen);
-    } else {
+    if (!m_server) {
         m_inServer.clear();
+        return;
     }
+    m_serverRatio = devicePixelRatio();
+    // Qt paints no more into its own window: every pixel comes from the server.
+    if (testAttribute(Qt::WA_NativeWindow))
+        setAttribute(Qt::WA_PaintOnScreen);
+    showInServer();
+}
+
+void FrameView::dropServer()
+{
+    if (!m_server)
+        return;
+    m_server.reset();
+    m_inServer.clear();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    m_serverTried = false;
 }
 
 void FrameView::showInServer()
@@ -103,16 +143,27 @@ void FrameView::showInServer()
 
 QPaintEngine *FrameView::paintEngine() const
 {
-    return m_server ? nullptr : QWidget::paintEngine();
+    return m_server && testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 void FrameView::paintEvent(QPaintEvent *event)
 {
-    if (m_server) {
+    if (m_server && testAttribute(Qt::WA_PaintOnScreen)) {
         showInServer();
         return;
     }
+    // Elsewhere the pictures lie over the window and are made once its
+    // surface exists, which it does by the time it is painted.
+    if (!testAttribute(Qt::WA_NativeWindow) && ServerPictures::available())
+        makeServer();
     QPainter painter(this);
+    if (m_server) {
+        // The window's frame may have changed with it.
+        m_server->place();
+        // Beneath the pictures, only ever seen should they not be.
+        painter.fillRect(event->rect(), palette().window());
+        return;
+    }
     if (m_shown)
         painter.drawPixmap(0, 0, m_shown->pixmap());
     else

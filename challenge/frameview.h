@@ -16,7 +16,8 @@ class ServerPictures;
 // toolkit neither asks the X server where the pointer is nor tells a
 // screen reader that something appeared. On X11 the view is a window of
 // its own and the pictures are kept in the X server, so that a new frame
-// is one copy there.
+// is one copy there; on Wayland they are buffers kept by the compositor,
+// shown on a surface of their own over the view.
 class FrameView : public QWidget
 {
     Q_OBJECT
@@ -37,16 +38,22 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void slotChanged();
+    void makeServer();
+    void dropServer();
     void showInServer();
 
     QList<FrameSlot *> m_slots;
     FrameSlot *m_shown = nullptr;
     std::unique_ptr<ServerPictures> m_server;
     QList<FrameSlot *> m_inServer; // the slots whose pictures it holds, in order
+    qreal m_serverRatio = 1;
+    bool m_serverTried = false; // once a making fails, the view paints
 };
 
 #endif

@@ -56,13 +56,13 @@ private:
 
 }
 
-bool ServerPictures::available()
+bool ServerPictures::x11Available()
 {
     return X11Connection::get() != nullptr;
 }
 
-std::unique_ptr<ServerPictures> ServerPictures::create(QWidget *window, const QList<QPixmap> &pictures,
-                                                       const QColor &background)
+std::unique_ptr<ServerPictures> ServerPictures::createX11(QWidget *window, const QList<QPixmap> &pictures,
+                                                          const QColor &background)
 {
     xcb_connection_t *c = X11Connection::get();
     if (!c || !window->internalWinId() || pictures.isEmpty())
