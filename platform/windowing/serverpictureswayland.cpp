@@ -58,10 +58,15 @@ wl_display *waylandDisplay()
     return native ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display")) : nullptr;
 }
 
-// The buffers live in the compositor; showing one is an attach, a damage
-// and a commit on a desynchronised subsurface, so that a frame reaches the
-// screen without the window itself being drawn or committed. The surface
-// takes no input: the pointer goes on to the window beneath.
+// The pictures live in the compositor, so that a frame reaches the screen
+// without the window itself being drawn or committed. The background is a
+// desynchronised subsurface of the window, and each picture a subsurface
+// of the background, its buffer attached once. A frame raises its picture
+// above the others (the clear puts them all beneath the background) with
+// one commit: no buffer is attached again, so the compositor has none to
+// release, and no release wakes the program's Wayland threads and then
+// its main thread. None of the surfaces takes input: the pointer goes on
+// to the window beneath.
 class WaylandPictures : public ServerPictures
 {
 public:
@@ -86,12 +91,16 @@ public:
 
     ~WaylandPictures() override
     {
-        for (wl_buffer *buffer : std::as_const(m_buffers))
-            wl_buffer_destroy(buffer);
+        for (const Piece &piece : std::as_const(m_pictures)) {
+            wl_subsurface_destroy(piece.subsurface);
+            wl_surface_destroy(piece.surface);
+        }
         if (m_subsurface)
             wl_subsurface_destroy(m_subsurface);
         if (m_surface)
             wl_surface_destroy(m_surface);
+        for (wl_buffer *buffer : std::as_const(m_buffers))
+            wl_buffer_destroy(buffer);
         if (m_globals.shm)
             wl_shm_destroy(m_globals.shm);
         if (m_globals.subcompositor)
@@ -143,37 +152,49 @@ public:
         }
         wl_shm_pool_destroy(pool);
 
-        m_surface = wl_compositor_create_surface(m_globals.compositor);
         m_size = size / scale;
-        wl_region *none = wl_compositor_create_region(m_globals.compositor);
-        wl_surface_set_input_region(m_surface, none);
-        wl_region_destroy(none);
-        wl_region *all = wl_compositor_create_region(m_globals.compositor);
-        wl_region_add(all, 0, 0, m_size.width(), m_size.height());
-        wl_surface_set_opaque_region(m_surface, all);
-        wl_region_destroy(all);
-        if (scale != 1)
-            wl_surface_set_buffer_scale(m_surface, scale);
+        m_surface = surface(m_buffers.last(), scale);
         m_subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, m_surface, parent);
         wl_subsurface_set_desync(m_subsurface);
+        for (qsizetype n = 0; n < pictures.size(); ++n) {
+            Piece piece;
+            piece.surface = surface(m_buffers[n], scale);
+            // Synchronised: its picture and its place take effect with the
+            // background's commits.
+            piece.subsurface = wl_subcompositor_get_subsurface(m_globals.subcompositor, piece.surface, m_surface);
+            wl_subsurface_place_below(piece.subsurface, m_surface);
+            wl_surface_commit(piece.surface);
+            m_pictures.append(piece);
+        }
         place();
-        show(-1);
+        wl_surface_commit(m_surface);
         // One round trip: an error the compositor raises shows here, before
         // the pictures are relied on.
-        if (wl_display_roundtrip_queue(m_display, m_queue) < 0)
-            return false;
-        return true;
+        return wl_display_roundtrip_queue(m_display, m_queue) >= 0;
     }
 
     void show(int n) override
     {
-        wl_buffer *buffer = n >= 0 && n < m_buffers.size() - 1 ? m_buffers[n] : m_buffers.last();
-        wl_surface_attach(m_surface, buffer, 0, 0);
+        if (n >= 0 && n < m_pictures.size()) {
+            if (m_raised.contains(n) && m_raised.last() == n)
+                return;
+            wl_subsurface_place_above(m_pictures[n].subsurface,
+                                      m_raised.isEmpty() ? m_surface : m_pictures[m_raised.last()].surface);
+            m_raised.removeAll(n);
+            m_raised.append(n);
+        } else {
+            if (m_raised.isEmpty())
+                return;
+            for (int raised : std::as_const(m_raised))
+                wl_subsurface_place_below(m_pictures[raised].subsurface, m_surface);
+            m_raised.clear();
+        }
+        // What lies over the background has changed, though no pixel of it has.
         wl_surface_damage(m_surface, 0, 0, m_size.width(), m_size.height());
         wl_surface_commit(m_surface);
         wl_display_flush(m_display);
-        // The buffers' releases arrive on our queue; they need no answer,
-        // only to be taken off it.
+        // Whatever the compositor sends on our queue (a surface entering an
+        // output) needs no answer, only to be taken off it.
         wl_display_dispatch_queue_pending(m_display, m_queue);
     }
 
@@ -194,14 +215,40 @@ public:
     }
 
 private:
+    struct Piece
+    {
+        wl_surface *surface;
+        wl_subsurface *subsurface;
+    };
+
+    // A surface showing buffer, that takes no input and hides what is behind it.
+    wl_surface *surface(wl_buffer *buffer, int scale)
+    {
+        wl_surface *made = wl_compositor_create_surface(m_globals.compositor);
+        wl_region *none = wl_compositor_create_region(m_globals.compositor);
+        wl_surface_set_input_region(made, none);
+        wl_region_destroy(none);
+        wl_region *all = wl_compositor_create_region(m_globals.compositor);
+        wl_region_add(all, 0, 0, m_size.width(), m_size.height());
+        wl_surface_set_opaque_region(made, all);
+        wl_region_destroy(all);
+        if (scale != 1)
+            wl_surface_set_buffer_scale(made, scale);
+        wl_surface_attach(made, buffer, 0, 0);
+        wl_surface_damage(made, 0, 0, m_size.width(), m_size.height());
+        return made;
+    }
+
     QWidget *m_widget;
     wl_display *m_display;
     wl_event_queue *m_queue;
     wl_registry *m_registry = nullptr;
     Globals m_globals;
     QList<wl_buffer *> m_buffers; // the pictures, then the background
-    wl_surface *m_surface = nullptr;
+    wl_surface *m_surface = nullptr; // the background's
     wl_subsurface *m_subsurface = nullptr;
+    QList<Piece> m_pictures;
+    QList<int> m_raised; // the pictures above the background, the topmost last
     QSize m_size;
     QPoint m_at{-1, -1};
 };
@@ -223,7 +270,7 @@ std::unique_ptr<ServerPictures> ServerPictures::createWayland(QWidget *widget, c
     auto *parent = static_cast<wl_surface *>(
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
     // Whole device pixels only: a fractional scale would need a viewport.
-    const qreal ratio = widget->devicePixelRatioF();
+    const qreal ratio = widget->devicePixelRatio();
     const int scale = qRound(ratio);
     if (!parent || scale < 1 || !qFuzzyCompare(ratio, qreal(scale))) {
         qInfo("Frames: drawn by the program, as the window's scale %g is not a whole number", ratio);
