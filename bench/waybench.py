@@ -5,7 +5,8 @@ and a headless KWin side by side: the same presses as xbench.py, in
 interleaved rounds (game and peer on each compositor in turn, then the
 same with a screen reader's AT-SPI listener on), and what each cost. Then
 one play of each under strace on each compositor: where the wake-ups
-come from. Runs as an ordinary user inside its own D-Bus session (see
+come from. Each play starts the program afresh; the listener is started
+once the program is at the window it plays in. Runs as an ordinary user inside its own D-Bus session (see
 waybench.sh).
 
     waybench.py PATH_TO_QUORVEL PATH_TO_NAIVEPEER SECONDS_PER_PLAY REPETITIONS
@@ -39,9 +40,10 @@ class OnSway:
         # Sway's socket, whatever another compositor of the run took.
         self.display = os.environ["WAYLAND_DISPLAY"]
 
-    def shown(self, pid, title):
-        wait_until(lambda: any(v.get("name") == title and v.get("visible") for v in self.sway.views(pid)),
-                   30, f"window {title!r} on sway", 0.1)
+    def shown(self, pid, title, timeout=30):
+        """Until the window is shown and has the keyboard."""
+        wait_until(lambda: any(v.get("name") == title and v.get("visible") and v.get("focused")
+                               for v in self.sway.views(pid)), timeout, f"window {title!r} on sway", 0.1)
 
     def keys(self, pid, title, *names):
         from harness.sway import key
@@ -68,6 +70,9 @@ class OnSway:
             keyboard.wait()
         return (lambda: None), end
 
+    def screenshot(self, path):
+        subprocess.run(["grim", path], env=dict(os.environ, WAYLAND_DISPLAY=self.display))
+
     def stop(self):
         self.sway.stop()
 
@@ -87,8 +92,8 @@ class OnKWin:
     def window(self, pid, title):
         return any(w["caption"] == title for w in self.kwin.windows(pid))
 
-    def shown(self, pid, title):
-        wait_until(lambda: self.window(pid, title), 30, f"window {title!r} on KWin", 0.2)
+    def shown(self, pid, title, timeout=30):
+        wait_until(lambda: self.window(pid, title), timeout, f"window {title!r} on KWin", 0.2)
 
     def keys(self, pid, title, *names):
         self.kwin.activate(pid, title)
@@ -99,6 +104,9 @@ class OnKWin:
     def pressing(self, pid, title, seconds):
         self.kwin.activate(pid, title)
         return (lambda: self.kwin.input.tap("a")), (lambda: None)
+
+    def screenshot(self, path):
+        self.kwin.screenshot(path)
 
     def stop(self):
         self.kwin.stop()
@@ -130,27 +138,60 @@ def start(compositor, path, screen_reader, traced=None):
     return program, pid
 
 
-def to_the_challenge(compositor, pid, name):
+def to_the_challenge(compositor, pid, name, screen_reader=False):
+    if screen_reader:
+        # The bridge is on once the program's windows are on the accessibility bus.
+        from harness.atspi import Accessible
+        Accessible(pid).app()
     if name == "game":
         compositor.shown(pid, "請按選單")
-        time.sleep(0.3)
-        compositor.keys(pid, "請按選單", "Alt_L", "Down", "Return")  # 選單, 開始
-        compositor.shown(pid, "姓名")
+        for attempt in range(3):
+            time.sleep(0.3)
+            compositor.keys(pid, "請按選單", "Alt_L", "Down", "Return")  # 選單, 開始
+            try:
+                compositor.shown(pid, "姓名", 5)
+                break
+            except Failure:
+                # Keys that came while the program was still starting; the
+                # menu closed again, from the top.
+                if attempt == 2:
+                    raise
+                compositor.keys(pid, "請按選單", "Escape", "Escape")
         compositor.keys(pid, "姓名", "Return")
     compositor.shown(pid, TITLES[name])
 
 
 def play(compositor, path, name, seconds, screen_reader):
     program, pid = start(compositor, path, screen_reader)
+    ears = None
     try:
-        to_the_challenge(compositor, pid, name)
+        try:
+            to_the_challenge(compositor, pid, name, screen_reader)
+        except Failure:
+            compositor.screenshot(os.path.join(os.environ["XDG_RUNTIME_DIR"], f"{compositor.name}-{name}-failed.png"))
+            raise
+        if screen_reader:
+            # Listening from here on: with the listener registered before
+            # the game started, its menu did not open by keyboard here.
+            ears = listener()
         time.sleep(1.5)
         press, end = compositor.pressing(pid, TITLES[name], seconds)
         try:
-            return measure(pid, press, seconds)
+            cost = measure(pid, press, seconds)
         finally:
             end()
+        if screen_reader and name == "game":
+            # Every press reached the game, the screen reader listening.
+            from harness.atspi import Accessible
+            count = Accessible(pid).text("你已經復活")
+            presses = int(seconds / PRESS_EVERY)
+            if not count.isdigit() or int(count) < presses - 1:
+                raise Failure(f"the count is {count!r} after {presses} presses")
+        return cost
     finally:
+        if ears:
+            ears.kill()
+            ears.wait()
         program.stop()
 
 
@@ -219,19 +260,13 @@ def main(argv):
         results = {}
         for rep in range(reps):
             for sr in (False, True):
-                ears = listener() if sr else None
-                try:
-                    for c in compositors:
-                        for name in paths:
-                            key = (c.name, name, sr)
-                            results.setdefault(key, []).append(play(c, paths[name], name, seconds, sr))
-                            print(f"played {name} on {c.name}{' with a screen reader' if sr else ''} "
-                                  f"({rep + 1}/{reps}): {100 * results[key][-1]['share']:.3f} % of a core",
-                                  flush=True)
-                finally:
-                    if ears:
-                        ears.kill()
-                        ears.wait()
+                for c in compositors:
+                    for name in paths:
+                        key = (c.name, name, sr)
+                        results.setdefault(key, []).append(play(c, paths[name], name, seconds, sr))
+                        print(f"played {name} on {c.name}{' with a screen reader' if sr else ''} "
+                              f"({rep + 1}/{reps}): {100 * results[key][-1]['share']:.3f} % of a core",
+                              flush=True)
         traces = []
         if trace_presses:
             for c in compositors:

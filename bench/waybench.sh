@@ -5,7 +5,8 @@
 # programs copied into a folder of the run's own that goes again afterwards.
 #   bench/waybench.sh BUILD_DIR [SECONDS_PER_PLAY [REPETITIONS]]
 # WAYBENCH_COMPOSITORS and WAYBENCH_TRACE_PRESSES pass on to waybench.py;
-# with WAYBENCH_KEEP naming a folder, the traces are kept there.
+# with WAYBENCH_KEEP naming a folder, the traces (and the screen, where a
+# play could not reach the window it measures) are kept there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$here/../tests
@@ -20,7 +21,7 @@ cp -r "$tests/harness" "$work/"
 mkdir -m 700 "$work/runtime"
 if [ -n "${WAYBENCH_KEEP:-}" ]; then
     mkdir -p "$WAYBENCH_KEEP"
-    on_exit 'cp "$work"/runtime/*.strace "$work"/runtime/*.wayland "$WAYBENCH_KEEP"/ 2>/dev/null || true'
+    on_exit 'cp "$work"/runtime/*.strace "$work"/runtime/*.wayland "$work"/runtime/*.png "$WAYBENCH_KEEP"/ 2>/dev/null || true'
 fi
 as_player "$work" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/runtime" \
     LC_ALL=C.UTF-8 ${WAYBENCH_COMPOSITORS:+WAYBENCH_COMPOSITORS=$WAYBENCH_COMPOSITORS} \
