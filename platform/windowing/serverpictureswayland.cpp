@@ -269,10 +269,14 @@ std::unique_ptr<ServerPictures> ServerPictures::createWayland(QWidget *widget, c
         return nullptr;
     auto *parent = static_cast<wl_surface *>(
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
+    if (!parent) {
+        qWarning("Frames: drawn by the program, as the window has no Wayland surface");
+        return nullptr;
+    }
     // Whole device pixels only: a fractional scale would need a viewport.
     const qreal ratio = widget->devicePixelRatio();
     const int scale = qRound(ratio);
-    if (!parent || scale < 1 || !qFuzzyCompare(ratio, qreal(scale))) {
+    if (scale < 1 || !qFuzzyCompare(ratio, qreal(scale))) {
         qInfo("Frames: drawn by the program, as the window's scale %g is not a whole number", ratio);
         return nullptr;
     }
