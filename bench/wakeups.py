@@ -7,10 +7,11 @@ timer). With the Wayland library's own log (WAYLAND_DEBUG=client), also
 what the program sent the compositor and what came back: commits, frame
 callbacks, buffer releases."""
 import collections
+import glob
 import re
-import time
 
-# The calls a thread sleeps in, and the two that bring Wayland's messages.
+# The calls a thread sleeps in, connect (to tell the sockets apart), and the
+# two that carry Wayland's messages.
 TRACED = "poll,ppoll,futex,connect,recvmsg,sendmsg"
 # A call this long is taken to have slept (strace's own cost is well below).
 SLEPT = 0.0002
@@ -20,6 +21,7 @@ CONNECT = re.compile(r"(\d+)<UNIX-STREAM:\[(\d+)\]>, \{sa_family=AF_UNIX, sun_pa
 FD = re.compile(r"fd=(\d+)<([^>]*)>")
 REVENTS = re.compile(r"\{fd=(\d+), revents=")
 INODE = re.compile(r"UNIX-STREAM:\[(\d+)")
+FIRST_FD = re.compile(r"^(\d+)<([^>]*)>")
 
 
 def strace_argv(output):
@@ -85,7 +87,7 @@ def causes(trace_path, start, end):
                 continue
             took = float(took) if took else 0.0
             if call in ("recvmsg", "sendmsg"):
-                fd = FD.search(args)
+                fd = FIRST_FD.match(args)
                 if fd and fd_kind(fd[2], sockets) == "Wayland socket" and int(result) > 0:
                     wire[tid]["read from the compositor" if call == "recvmsg" else "sent to the compositor"] += 1
                 continue
@@ -126,7 +128,6 @@ def thread_names(pid):
     threads were made. Qt's Wayland plugin runs two event threads: the
     first reads for the main queue and hands it to the main thread, the
     second reads and dispatches the frame callbacks' queue itself."""
-    import glob
     names = {}
     for task in glob.glob(f"/proc/{pid}/task/*"):
         try:
@@ -193,7 +194,3 @@ def report(label, woke, wire, names, messages, presses, changes):
                  if n / presses / changes >= 0.05]
         lines.append("    Wayland messages: " + ", ".join(shown))
     return lines
-
-
-def now():
-    return time.time()

@@ -6,8 +6,8 @@ interleaved rounds (game and peer on each compositor in turn, then the
 same with a screen reader's AT-SPI listener on), and what each cost. Then
 one play of each under strace on each compositor: where the wake-ups
 come from. Each play starts the program afresh; the listener is started
-once the program is at the window it plays in. Runs as an ordinary user inside its own D-Bus session (see
-waybench.sh).
+once the program is at the window it plays in. Runs as an ordinary user
+inside its own D-Bus session (see waybench.sh).
 
     waybench.py PATH_TO_QUORVEL PATH_TO_NAIVEPEER SECONDS_PER_PLAY REPETITIONS
 
@@ -128,6 +128,8 @@ def start(compositor, path, screen_reader, traced=None):
         argv = wakeups.strace_argv(traced + ".strace") + argv
         err = open(traced + ".wayland", "w")
     program = Process(argv, env=env, stdout=subprocess.DEVNULL, stderr=err)
+    if traced:
+        err.close()  # the program has its own copy
     pid = program.proc.pid
     if traced:
         def child():
@@ -207,7 +209,7 @@ def traced_play(compositor, path, name, presses, folder):
         try:
             # measure() waits idle first: the window traced is its pressing.
             began = time.time() + IDLE_SECONDS
-            cost = measure(pid, press, seconds)
+            measure(pid, press, seconds)
             ended = time.time()
         finally:
             end()
@@ -222,10 +224,7 @@ def traced_play(compositor, path, name, presses, folder):
     woke, wire = wakeups.causes(base + ".strace", began, ended)
     messages = wakeups.wayland_messages(base + ".wayland", began, ended)
     done = round((ended - began) / PRESS_EVERY)
-    lines = wakeups.report(f"{name} on {compositor.name}, traced", woke, wire, names, messages, done, FRAME_CHANGES)
-    lines.append(f"    (under strace: {cost['wakeups'] / done / FRAME_CHANGES * PRESS_EVERY:.2f} voluntary "
-                 "context switches per frame change)")
-    return lines
+    return wakeups.report(f"{name} on {compositor.name}, traced", woke, wire, names, messages, done, FRAME_CHANGES)
 
 
 def listener():
