@@ -3,7 +3,8 @@
 """The frames natively on a headless sway: shown from the compositor's own
 buffers on a surface of their own, exactly over the frame area, at output
 scale 1 and 2; and, at a scale that is not a whole number, painted by the
-program as before, with one line in its log saying so. The game's Wayland
+program as before, with one line in its log saying so; and where the
+program draws its own title bar, still over the frame area. The game's Wayland
 traffic is read from its log (WAYLAND_DEBUG). Runs as an ordinary user
 inside its own D-Bus session, with XDG_RUNTIME_DIR set (see
 waylandframes.sh).
@@ -53,19 +54,24 @@ def shot(x, y, w, h, scale):
     return width, height, rest
 
 
-def green_box(width, height, pixels):
-    """Left, top, right and bottom of the green pixels, or None."""
+def yellow(r, g, b):
+    return r > 200 and g > 200 and b < 60
+
+
+def green_box(width, height, pixels, test=green):
+    """Left, top, right and bottom of the green pixels (or those test
+    takes), or None."""
     xs, ys = [], []
     for y in range(height):
         row = pixels[3 * width * y:3 * width * (y + 1)]
-        hits = [x for x in range(width) if green(row[3 * x], row[3 * x + 1], row[3 * x + 2])]
+        hits = [x for x in range(width) if test(row[3 * x], row[3 * x + 1], row[3 * x + 2])]
         if hits:
             xs += [hits[0], hits[-1]]
             ys.append(y)
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
-def frames_at(steps, sway, path, output_scale, kept, factor=1, **env_extra):
+def frames_at(steps, sway, path, output_scale, kept, factor=1, decorated=False, **env_extra):
     """One play at an output scale; kept says whether the compositor is to
     keep the pictures or the program to paint them; factor is what the
     program scales its own window by."""
@@ -155,12 +161,45 @@ def frames_at(steps, sway, path, output_scale, kept, factor=1, **env_extra):
         game.close("Quorvel")
         check(game.exit_status() == 0, f"exit status {game.proc.returncode}")
 
+    def with_decorations():
+        """The program draws the title bar, so its surface is larger than the
+        window's content: the picture must still lie where the content puts
+        it, 104, 392 from the yellow banner's corner."""
+        sway.msg(f"[pid={game.proc.pid}]", "border", "csd")
+        view = wait_until(lambda: (v := game.window("Quorvel")) and v["window_rect"]["height"] > 733 and v, 10,
+                          "the program's own title bar")
+        x, y = view["rect"]["x"] + view["window_rect"]["x"], view["rect"]["y"] + view["window_rect"]["y"]
+        found = []
+
+        def both_seen():
+            key("a")
+            width, height, pixels = shot(x, y, 450, 600, 1)
+            banner = green_box(width, height, pixels, yellow)
+            if not banner:
+                return False
+            # Below the banner's row only: a title bar may hold green of its own.
+            below = banner[1] + 300
+            picture = green_box(width, height - below, pixels[3 * width * below:])
+            if picture and picture[2] - picture[0] > 150:
+                picture = (picture[0], picture[1] + below, picture[2], picture[3] + below)
+                found[:] = [banner, picture]
+                return True
+            return False
+        wait_until(both_seen, 15, "the banner and a frame picture on screen", 0)
+        banner, picture = found
+        say("INFO", f"with the program's title bar: the banner from {banner[:2]}, the picture from {picture[:2]}")
+        check((picture[0] - banner[0], picture[1] - banner[1]) == (104, 392),
+              f"the picture lies {picture[0] - banner[0]}, {picture[1] - banner[1]} from the banner")
+        game.wait_for_rest(30)
+
     how = "kept by the compositor" if kept else "painted by the program"
     steps.scenario(game, [
         (f"at output scale {output_scale}{' with ' + str(env_extra) if env_extra else ''}: the challenge window",
          to_challenge),
         (f"the pictures exactly over the frame area, and nothing left after the runs", where_it_belongs),
         (f"the pictures {how}", by_whom),
+    ] + ([("with the program's own title bar, the pictures still where the window's content puts them",
+           with_decorations)] if decorated else []) + [
         ("a close request ends the game with status 0", end),
     ])
     if output_scale != 1:
@@ -172,7 +211,7 @@ def main(argv):
     steps = Steps()
     sway = Sway(os.environ["XDG_RUNTIME_DIR"])
     try:
-        frames_at(steps, sway, path, 1, True)
+        frames_at(steps, sway, path, 1, True, decorated=True)
         frames_at(steps, sway, path, 2, True)
         # A fractional scale would need a viewport: the program paints.
         frames_at(steps, sway, path, 1, False, factor=1.5, QT_SCALE_FACTOR="1.5")
