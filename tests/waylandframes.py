@@ -138,7 +138,9 @@ def frames_at(steps, sway, path, output_scale, kept, factor=1, decorated=False, 
     def by_whom():
         text = game.log()
         # The first subsurface made is the frames' background, on the window.
-        made = re.search(r"get_subsurface\(new id (wl_subsurface@\d+), (wl_surface@\d+),", text)
+        # Objects are wl_surface@12 in libwayland's log up to 1.22, and
+        # wl_surface#12 from 1.23 (Debian 13) on.
+        made = re.search(r"get_subsurface\(new id (wl_subsurface[@#]\d+), (wl_surface[@#]\d+),", text)
         note = [line for line in text.splitlines() if line.startswith("Frames:")]
         if kept:
             check(made, "no subsurface of the frames' own in the game's Wayland traffic")
