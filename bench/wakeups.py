@@ -146,8 +146,9 @@ def thread_names(pid):
 
 
 # What the Wayland library logs of each message: its time, "-> " for a
-# request sent (libwayland 1.23 names the queue first), object@id.message(.
-MESSAGE = re.compile(r"^\[\s*(\d+\.\d+)\]\s+(?:\{[^}]*\} )?(-> )?(\w+)@\d+\.(\w+)\(")
+# request sent (libwayland 1.23 names the queue first), object@id.message(
+# (object#id from 1.23 on).
+MESSAGE = re.compile(r"^\[\s*(\d+\.\d+)\]\s+(?:\{[^}]*\}\s+)?(-> )?(\w+)[@#]\d+\.(\w+)\(")
 
 
 def wayland_clock(t):
