@@ -198,7 +198,7 @@ def frames_at(steps, sway, path, output_scale, kept, factor=1, decorated=False, 
     steps.scenario(game, [
         (f"at output scale {output_scale}{' with ' + str(env_extra) if env_extra else ''}: the challenge window",
          to_challenge),
-        (f"the pictures exactly over the frame area, and nothing left after the runs", where_it_belongs),
+        ("the pictures exactly over the frame area, and nothing left after the runs", where_it_belongs),
         (f"the pictures {how}", by_whom),
     ] + ([("with the program's own title bar, the pictures still where the window's content puts them",
            with_decorations)] if decorated else []) + [
