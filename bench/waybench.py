@@ -17,6 +17,7 @@ play. With REPETITIONS 0 only the traced plays run.
 """
 import glob
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -267,7 +268,10 @@ def main(argv):
                               f"({rep + 1}/{reps}): {100 * results[key][-1]['share']:.3f} % of a core",
                               flush=True)
         traces = []
-        if trace_presses:
+        if trace_presses and not shutil.which("strace"):
+            # The figures above stand without it.
+            print("no strace here (Debian: strace): no traced plays", flush=True)
+        elif trace_presses:
             for c in compositors:
                 for name in paths:
                     traces += traced_play(c, paths[name], name, trace_presses, runtime)
