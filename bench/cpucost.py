@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What a process costs, as the benchmarks count it, and how they print it."""
+"""What a process costs, as the benchmarks count it, and how they print it;
+and the screen reader's ears that they measure it with."""
 import glob
 import statistics
+import subprocess
 import time
 
 # A press of A this often, as a player who waits for each revival.
@@ -50,3 +52,14 @@ def measure(pid, press, seconds):
     wall = time.monotonic() - start
     return {"share": (cpu1 - cpu0) / 1e9 / wall, "switches": (sw1 - sw0) / presses,
             "wakeups": (wake1 - wake0) / wall, "idle": (wake0 - idle0) / IDLE_SECONDS}
+
+
+def listener():
+    """A screen reader's ears: listens to every event the programs send."""
+    code = ("import pyatspi\n"
+            "def heard(e): pass\n"
+            "for t in ['object:', 'window:', 'focus:']: pyatspi.Registry.registerEventListener(heard, t)\n"
+            "pyatspi.Registry.start()\n")
+    proc = subprocess.Popen(["/usr/bin/python3", "-c", code], stderr=subprocess.DEVNULL)
+    time.sleep(2)
+    return proc

@@ -24,7 +24,7 @@ import sys
 import time
 
 import wakeups
-from cpucost import IDLE_SECONDS, PRESS_EVERY, measure, summary
+from cpucost import IDLE_SECONDS, PRESS_EVERY, listener, measure, summary
 from harness.process import Process, environment
 from harness.steps import Failure, wait_until
 
@@ -226,17 +226,6 @@ def traced_play(compositor, path, name, presses, folder):
     messages = wakeups.wayland_messages(base + ".wayland", began, ended)
     done = round((ended - began) / PRESS_EVERY)
     return wakeups.report(f"{name} on {compositor.name}, traced", woke, wire, names, messages, done, FRAME_CHANGES)
-
-
-def listener():
-    """A screen reader's ears: listens to every event the programs send."""
-    code = ("import pyatspi\n"
-            "def heard(e): pass\n"
-            "for t in ['object:', 'window:', 'focus:']: pyatspi.Registry.registerEventListener(heard, t)\n"
-            "pyatspi.Registry.start()\n")
-    proc = subprocess.Popen(["/usr/bin/python3", "-c", code], stderr=subprocess.DEVNULL)
-    time.sleep(2)
-    return proc
 
 
 def main(argv):

@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-from cpucost import PRESS_EVERY, measure, summary
+from cpucost import PRESS_EVERY, listener, measure, summary
 
 # The test support, the one place the benchmarks share with the tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
@@ -118,17 +118,6 @@ def print_drawings(name):
         gaps = [b - a for a, b in zip(times[:9], times[1:10])]
         print(f"    by the X server's clock: frames {min(gaps)}-{max(gaps)} ms apart, "
               f"{times[-1] - times[0]} ms from the first frame to the last drawing")
-
-
-def listener():
-    """A screen reader's ears: listens to every event the game sends."""
-    code = ("import pyatspi\n"
-            "def heard(e): pass\n"
-            "for t in ['object:', 'window:', 'focus:']: pyatspi.Registry.registerEventListener(heard, t)\n"
-            "pyatspi.Registry.start()\n")
-    proc = subprocess.Popen(["/usr/bin/python3", "-c", code], stderr=subprocess.DEVNULL)
-    time.sleep(2)
-    return proc
 
 
 ORCA = shutil.which("orca") is not None and os.environ.get("QUORVEL_RUN")
