@@ -131,8 +131,12 @@ public:
             close(fd);
             return false;
         }
-        // XRGB8888 is the 32-bit word 0xffRRGGBB in the client's order: Qt's
-        // RGB32 on a little-endian machine.
+        // ARGB8888 is the 32-bit word AARRGGBB in the client's order: Qt's
+        // RGB32 (alpha always 0xff) on a little-endian machine. Said to be
+        // opaque (a format without alpha, or an opaque region), the pictures
+        // beneath the top one would be hidden, and a compositor that tells a
+        // surface when it leaves the screen (wlroots' scene, sway 1.8 on)
+        // would send two events for every frame, waking the program for each.
         auto *pixels = static_cast<uchar *>(memory);
         for (qsizetype n = 0; n < pictures.size(); ++n) {
             QImage into(pixels + n * bytesEach, size.width(), size.height(), stride, QImage::Format_RGB32);
@@ -148,7 +152,7 @@ public:
         close(fd);
         for (qsizetype n = 0; n <= pictures.size(); ++n) {
             m_buffers.append(wl_shm_pool_create_buffer(pool, int32_t(n * bytesEach), size.width(), size.height(),
-                                                       stride, WL_SHM_FORMAT_XRGB8888));
+                                                       stride, WL_SHM_FORMAT_ARGB8888));
         }
         wl_shm_pool_destroy(pool);
 
@@ -221,17 +225,13 @@ private:
         wl_subsurface *subsurface;
     };
 
-    // A surface showing buffer, that takes no input and hides what is behind it.
+    // A surface showing buffer, that takes no input.
     wl_surface *surface(wl_buffer *buffer, int scale)
     {
         wl_surface *made = wl_compositor_create_surface(m_globals.compositor);
         wl_region *none = wl_compositor_create_region(m_globals.compositor);
         wl_surface_set_input_region(made, none);
         wl_region_destroy(none);
-        wl_region *all = wl_compositor_create_region(m_globals.compositor);
-        wl_region_add(all, 0, 0, m_size.width(), m_size.height());
-        wl_surface_set_opaque_region(made, all);
-        wl_region_destroy(all);
         if (scale != 1)
             wl_surface_set_buffer_scale(made, scale);
         wl_surface_attach(made, buffer, 0, 0);
