@@ -148,8 +148,13 @@ def frames_at(steps, sway, path, output_scale, kept, factor=1, decorated=False, 
             check(f"{made.group(1)}.set_desync()" in text, "the frames' subsurface is not desynchronised")
             check(not note, f"the log says {note}")
             # Each picture attached once, the background too; a frame only
-            # raises one above the others.
-            attaches = text.count(f"{background}.attach(")
+            # raises one above the others. The background's attaches are
+            # counted over its own life: libwayland hands a destroyed
+            # object's id to the next one made.
+            life = text[text.rfind(f"create_surface(new id {background})", 0, made.start()):]
+            if f"{background}.destroy(" in life:
+                life = life[:life.index(f"{background}.destroy(")]
+            attaches = life.count(f"{background}.attach(")
             raises = text.count(".place_above(")
             check(attaches == 1, f"{attaches} attaches to the frames' background")
             check(raises >= 9, f"{raises} pictures raised for at least one run")
